@@ -1,0 +1,65 @@
+#include "engine/core/ComponentType.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <unordered_map>
+
+namespace engine {
+namespace {
+
+struct MethodNames {
+  std::unordered_map<std::string, MethodId> ids;
+  std::vector<std::string> names{""}; // id 0 is "no method"
+};
+
+MethodNames& Names() {
+  static MethodNames names;
+  return names;
+}
+
+std::vector<const ComponentType*>& Types() {
+  static std::vector<const ComponentType*> types;
+  return types;
+}
+
+} // namespace
+
+MethodId InternMethodName(std::string_view name) {
+  MethodNames& names = Names();
+  auto [it, inserted] = names.ids.try_emplace(std::string(name), static_cast<MethodId>(names.names.size()));
+  if (inserted) names.names.emplace_back(name);
+  return it->second;
+}
+
+std::string_view MethodNameOf(MethodId id) {
+  const MethodNames& names = Names();
+  return id < names.names.size() ? std::string_view(names.names[id]) : std::string_view();
+}
+
+const MethodEntry* ComponentType::FindMethod(MethodId id) const {
+  for (const MethodEntry& entry : methods_)
+    if (entry.id == id) return &entry;
+  return nullptr;
+}
+
+const std::vector<const ComponentType*>& ComponentType::All() { return Types(); }
+
+void ComponentType::Register(const ComponentType* type) { Types().push_back(type); }
+
+void ComponentType::ResetAllStatics() {
+  for (const ComponentType* type : Types())
+    if (type->resetStatics_ != nullptr) type->resetStatics_();
+}
+
+namespace detail {
+std::string DemangledName(const char* mangled) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                   std::free);
+  return status == 0 && demangled ? std::string(demangled.get()) : std::string(mangled);
+}
+} // namespace detail
+
+} // namespace engine

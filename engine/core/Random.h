@@ -1,0 +1,27 @@
+#pragma once
+// Random integers for game rules. One generator for the whole game, seedable, so
+// that a test or a bot run repeats exactly: the same seed gives the same numbers
+// on every machine (the mapping to a range is our own, not the standard library's,
+// whose distributions differ between implementations).
+
+#include <cstdint>
+
+namespace engine {
+
+class Random {
+public:
+  // Restarts the sequence. The game seeds once at start; tests seed in SetUp.
+  static void Seed(std::uint64_t seed);
+
+  // An integer in [min, max): min included, max excluded. When max <= min the
+  // range is empty and min is returned, so a count of zero choices cannot crash.
+  static int Range(int min, int max);
+
+  // A float in [0, 1).
+  static float Value();
+
+private:
+  static std::uint32_t Next();
+};
+
+} // namespace engine

@@ -1,0 +1,336 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include <fmt/format.h>
+
+#include "engine/core/SceneObject.h"
+#include "engine/log/Log.h"
+
+namespace engine {
+namespace {
+
+template <class Predicate>
+SceneObject* FindDepthFirst(SceneObject& object, const Predicate& matches) {
+  if (matches(object)) return &object;
+  for (std::size_t i = 0; i < object.ChildCount(); ++i)
+    if (SceneObject* found = FindDepthFirst(object.Child(i), matches)) return found;
+  return nullptr;
+}
+
+} // namespace
+
+World::World() = default;
+
+World::~World() {
+  // Tear down without lifecycle steps: the game is gone, nothing should react.
+  for (auto& root : roots_) ReleaseTree(*root);
+  roots_.clear();
+}
+
+// ---- Objects -----------------------------------------------------------------
+
+SceneObject& World::CreateObject(std::string name, SceneObject* parent) {
+  std::unique_ptr<SceneObject> created(new SceneObject(*this, std::move(name)));
+  SceneObject& object = *created;
+  object.slot_ = HandleTable::Global().Acquire(&object);
+  object.parent_ = parent;
+  (parent != nullptr ? parent->children_ : roots_).push_back(std::move(created));
+  if (buildDepth_ > 0) {
+    NoteBuildRoot(object);
+  } else {
+    object.inScene_ = parent == nullptr || parent->inScene_;
+    // No components yet, so this only sets the flag; AddComponent does the rest.
+    Refresh(object);
+  }
+  return object;
+}
+
+SceneObject& World::Instantiate(const Template& source, SceneObject* parent) {
+  assert(!source.IsEmpty() && "World::Instantiate: the template is empty; give it a recipe");
+  BuildScope scope(*this);
+  SceneObject& root = source.recipe_(*this);
+  if (parent != nullptr) root.SetParent(parent, false);
+  return root;
+}
+
+void World::NoteBuildRoot(SceneObject& object) {
+  if (object.parent_ == nullptr || object.parent_->inScene_) buildRoots_.emplace_back(object);
+}
+
+World::BuildScope::BuildScope(World& world) : world_(world) { ++world_.buildDepth_; }
+
+World::BuildScope::~BuildScope() {
+  if (--world_.buildDepth_ == 0) world_.EndBuild();
+}
+
+void World::EndBuild() {
+  // Creation steps may build again (a game manager copying a level layout): take
+  // the list first so that nested builds start their own.
+  std::vector<Handle<SceneObject>> roots;
+  roots.swap(buildRoots_);
+  for (const Handle<SceneObject>& handle : roots)
+    if (SceneObject* root = handle.Get()) PlaceInScene(*root);
+  for (const Handle<SceneObject>& handle : roots)
+    if (SceneObject* root = handle.Get()) Refresh(*root);
+}
+
+void World::PlaceInScene(SceneObject& object) {
+  object.inScene_ = true;
+  for (auto& child : object.children_) PlaceInScene(*child);
+}
+
+void World::KeepAcrossLoads(SceneObject& root) {
+  assert(root.parent_ == nullptr && "World::KeepAcrossLoads: only a root object can stay; unparent it first");
+  root.keepAcrossLoads_ = true;
+}
+
+SceneObject* World::Find(std::string_view name) const {
+  for (const auto& root : roots_)
+    if (SceneObject* found = FindDepthFirst(*root, [name](const SceneObject& o) { return o.Name() == name; }))
+      return found;
+  return nullptr;
+}
+
+SceneObject* World::FindWithTag(std::string_view tag) const {
+  for (const auto& root : roots_)
+    if (SceneObject* found = FindDepthFirst(*root, [tag](const SceneObject& o) { return o.CompareTag(tag); }))
+      return found;
+  return nullptr;
+}
+
+// ---- Activation ---------------------------------------------------------------
+
+void World::Refresh(SceneObject& object) {
+  const bool parentActive = object.parent_ == nullptr || object.parent_->activeInScene_;
+  const bool shouldBeActive = object.inScene_ && object.activeSelf_ && parentActive;
+  if (shouldBeActive && !object.activeInScene_) Activate(object);
+  if (!shouldBeActive && object.activeInScene_) Deactivate(object);
+}
+
+// Steps run object by object, depth first; a step that switches the object off
+// again stops the walk there. Indices, not iterators: steps may add components
+// and children.
+void World::Activate(SceneObject& object) {
+  object.activeInScene_ = true;
+  for (std::size_t i = 0; i < object.components_.size() && object.activeInScene_; ++i) Enter(*object.components_[i]);
+  for (std::size_t i = 0; i < object.children_.size() && object.activeInScene_; ++i) {
+    SceneObject& child = *object.children_[i];
+    if (child.activeSelf_ && !child.activeInScene_ && child.inScene_) Activate(child);
+  }
+}
+
+void World::Enter(Component& component) {
+  if (component.removed_) return;
+  if (!component.created_) {
+    component.created_ = true;
+    if (component.type_->TakesFrameStep()) frameSteps_.push_back(&component);
+    if (component.type_->TakesAfterFrameStep()) afterFrameSteps_.push_back(&component);
+    startSteps_.push_back(&component);
+    component.OnCreate();
+  }
+  if (component.enabled_ && !component.active_ && component.object_->activeInScene_) {
+    component.active_ = true;
+    component.OnActivate();
+  }
+}
+
+void World::Deactivate(SceneObject& object) {
+  object.activeInScene_ = false;
+  for (std::size_t i = 0; i < object.components_.size(); ++i) {
+    Component& component = *object.components_[i];
+    if (component.active_) {
+      component.active_ = false;
+      component.OnDeactivate();
+    }
+  }
+  tweener_.Settle(object);
+  for (std::size_t i = 0; i < object.children_.size(); ++i)
+    if (object.children_[i]->activeInScene_) Deactivate(*object.children_[i]);
+}
+
+// ---- Removal ------------------------------------------------------------------
+
+void World::Remove(SceneObject& object) {
+  if (object.removing_) return;
+  object.removing_ = true;
+  removeObjects_.emplace_back(object);
+}
+
+void World::Remove(Component& component) {
+  if (component.removing_) return;
+  component.removing_ = true;
+  removeComponents_.emplace_back(component);
+}
+
+void World::ApplyRemovals() {
+  bool any = false;
+  // Removal steps may remove more; go until nothing is left.
+  while (!removeObjects_.empty() || !removeComponents_.empty()) {
+    any = true;
+    removeObjectsNow_.swap(removeObjects_);
+    removeComponentsNow_.swap(removeComponents_);
+    for (const Handle<SceneObject>& handle : removeObjectsNow_)
+      if (SceneObject* object = handle.Get()) Dismantle(*object);
+    for (const Handle<Component>& handle : removeComponentsNow_)
+      if (Component* component = handle.Get()) Dismantle(*component);
+    removeObjectsNow_.clear();
+    removeComponentsNow_.clear();
+  }
+  if (!any) return;
+  auto gone = [](const Component* component) { return component->removed_; };
+  std::erase_if(frameSteps_, gone);
+  std::erase_if(afterFrameSteps_, gone);
+  std::erase_if(startSteps_, gone);
+  deadComponents_.clear();
+  deadObjects_.clear();
+}
+
+void World::Dismantle(SceneObject& object) {
+  object.removing_ = true;
+  if (object.activeInScene_) Deactivate(object);
+  // Removal steps, then the engine's own clean-up, for the whole subtree.
+  auto removeSteps = [](auto& self, SceneObject& o) -> void {
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+      Component& component = *o.components_[i];
+      if (component.created_ && !component.removed_) {
+        component.removed_ = true;
+        component.OnRemove();
+      }
+      component.removed_ = true;
+    }
+    for (std::size_t i = 0; i < o.children_.size(); ++i) self(self, *o.children_[i]);
+  };
+  removeSteps(removeSteps, object);
+  ReleaseTree(object);
+  deadObjects_.push_back(Detach(object));
+}
+
+void World::Dismantle(Component& component) {
+  if (component.active_) {
+    component.active_ = false;
+    component.OnDeactivate();
+  }
+  const bool wasCreated = component.created_;
+  component.removed_ = true;
+  if (wasCreated) component.OnRemove();
+  scheduler_.StopHosted(component);
+  HandleTable::Global().Release(component.slot_);
+  auto& list = component.object_->components_;
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == &component; });
+  deadComponents_.push_back(std::move(*it));
+  list.erase(it);
+}
+
+// Ends everything the engine runs for the subtree and frees its handles.
+void World::ReleaseTree(SceneObject& object) {
+  for (auto& component : object.components_) {
+    component->removed_ = true;
+    scheduler_.StopHosted(*component);
+    HandleTable::Global().Release(component->slot_);
+  }
+  tweener_.Forget(object);
+  for (auto& child : object.children_) ReleaseTree(*child);
+  HandleTable::Global().Release(object.slot_);
+}
+
+std::vector<std::unique_ptr<SceneObject>>& World::SiblingsOf(const SceneObject& object) {
+  return object.parent_ != nullptr ? object.parent_->children_ : roots_;
+}
+
+std::unique_ptr<SceneObject> World::Detach(SceneObject& object) {
+  auto& siblings = SiblingsOf(object);
+  auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& o) { return o.get() == &object; });
+  assert(it != siblings.end());
+  std::unique_ptr<SceneObject> owned = std::move(*it);
+  siblings.erase(it);
+  object.parent_ = nullptr;
+  return owned;
+}
+
+// ---- Scenes -------------------------------------------------------------------
+
+bool World::LoadScene(std::string_view name) {
+  if (scenes_.Find(name) == nullptr) {
+    log::Error(fmt::format("scene: no scene named '{}'; the current scene stays", name));
+    return false;
+  }
+  pendingScene_ = std::string(name);
+  return true;
+}
+
+bool World::LoadSceneNow(std::string_view name) {
+  assert(!inFrame_ && "World::LoadSceneNow: not during a frame; use LoadScene, which loads at the frame's end");
+  if (!LoadScene(name)) return false;
+  ApplySceneLoad();
+  return true;
+}
+
+void World::ApplySceneLoad() {
+  if (!pendingScene_) return;
+  const std::string name = std::move(*pendingScene_);
+  pendingScene_.reset();
+  ReplaceScene(name);
+}
+
+void World::ReplaceScene(const std::string& name) {
+  for (const Stage& stage : stages_) stage.stage->OnSceneUnload(*this);
+  for (const auto& root : roots_)
+    if (!root->keepAcrossLoads_) Remove(*root);
+  ApplyRemovals();
+  sceneName_ = name;
+  const SceneLibrary::Recipe* recipe = scenes_.Find(name);
+  BuildScope scope(*this);
+  (*recipe)(*this);
+}
+
+// ---- Frame --------------------------------------------------------------------
+
+void World::AddStage(StageSlot slot, FrameStage& stage) { stages_.push_back({slot, &stage}); }
+
+void World::RemoveStage(FrameStage& stage) {
+  std::erase_if(stages_, [&](const Stage& s) { return s.stage == &stage; });
+}
+
+void World::RunStages(StageSlot slot) {
+  for (const Stage& stage : stages_)
+    if (stage.slot == slot) stage.stage->Step(*this);
+}
+
+void World::RunStartSteps() {
+  bool anyStarted = false;
+  // Components created by a start step start in this same walk.
+  for (std::size_t i = 0; i < startSteps_.size(); ++i) {
+    Component* component = startSteps_[i];
+    if (component->started_ || !component->active_) continue;
+    component->started_ = true;
+    anyStarted = true;
+    component->OnStart();
+  }
+  if (anyStarted) std::erase_if(startSteps_, [](const Component* c) { return c->started_; });
+}
+
+void World::Frame(float realSeconds) {
+  assert(!inFrame_ && "World::Frame: a frame cannot start inside another");
+  inFrame_ = true;
+  clock_.Advance(realSeconds);
+  RunStages(StageSlot::Input);
+  RunStartSteps();
+  for (std::size_t i = 0; i < frameSteps_.size(); ++i) {
+    Component* component = frameSteps_[i];
+    if (component->active_ && component->started_) component->OnFrame();
+  }
+  scheduler_.Step();
+  tweener_.Step();
+  RunStages(StageSlot::Simulation);
+  for (std::size_t i = 0; i < afterFrameSteps_.size(); ++i) {
+    Component* component = afterFrameSteps_[i];
+    if (component->active_ && component->started_) component->OnAfterFrame();
+  }
+  inFrame_ = false;
+  ApplyRemovals();
+  ApplySceneLoad();
+}
+
+} // namespace engine

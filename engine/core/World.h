@@ -1,0 +1,166 @@
+#pragma once
+// World: the running game. It owns the scene's objects, the clock, the timed
+// sequences and delayed calls, the tweens and the scene library, and it runs the
+// frame. Set up, then frame after frame:
+//
+//   engine::World world;
+//   world.Scenes().Add("Shop", BuildShop);
+//   world.LoadSceneNow("Shop");
+//   while (running) world.Frame(1.0F / 60.0F);   // or FixedStepRunner
+//
+// One frame, in this order (every rule of timing below follows from it):
+//   1. clock        game time advances by real time x time scale
+//   2. input        FrameStage slot Input
+//   3. start steps  OnStart of every active component that has not started
+//   4. frame steps  OnFrame, in scene order (the order components were created)
+//   5. sequences    due timed sequences, then due delayed calls, then due delayed removals
+//   6. tweens
+//   7. simulation   FrameStage slot Simulation: navigation, physics, trigger entries
+//   8. after-frame  OnAfterFrame, in scene order
+//   9. removals     everything removed this frame goes; handles to it read none
+//  10. scene load   a load asked for this frame replaces the scene
+//
+// Structural changes are safe at any point: objects made during a frame take part
+// from the next frame's start steps, removals wait for step 9, loads for step 10.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/FrameStage.h"
+#include "engine/core/Handle.h"
+#include "engine/core/SceneLibrary.h"
+#include "engine/core/Template.h"
+#include "engine/sequence/Scheduler.h"
+#include "engine/time/Clock.h"
+#include "engine/tween/Tweener.h"
+
+namespace engine {
+
+class SceneObject;
+class Component;
+
+class World {
+public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  Clock& GetClock() { return clock_; }
+  const Clock& GetClock() const { return clock_; }
+  Scheduler& Sequences() { return scheduler_; }
+  Tweener& Tweens() { return tweener_; }
+  SceneLibrary& Scenes() { return scenes_; }
+
+  // ---- Objects ---------------------------------------------------------------
+  // A new active object with no components, last among `parent`'s children (or
+  // the scene's roots).
+  SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
+  // Copies a template: the whole tree is built, then the creation and activation
+  // steps of its active objects run, all before this returns. The copy's root keeps
+  // its local pose under `parent`.
+  SceneObject& Instantiate(const Template& source, SceneObject* parent = nullptr);
+
+  // Removal takes effect at the end of the frame; until then the object works on.
+  void Remove(SceneObject& object);
+  void Remove(Component& component);
+  void RemoveAfter(SceneObject& object, float seconds) { scheduler_.RemoveLater(object, seconds); }
+  void RemoveAfter(Component& component, float seconds) { scheduler_.RemoveLater(component, seconds); }
+
+  // A root object marked so stays, with its children, when another scene loads.
+  void KeepAcrossLoads(SceneObject& root);
+
+  std::size_t RootCount() const { return roots_.size(); }
+  SceneObject& Root(std::size_t index) const { return *roots_[index]; }
+  // Depth-first in scene order; nullptr when none matches.
+  SceneObject* Find(std::string_view name) const;
+  SceneObject* FindWithTag(std::string_view tag) const;
+
+  // ---- Scenes ----------------------------------------------------------------
+  // Asks for a scene by name; it replaces the current one at the end of the frame.
+  // An unknown name is logged and the current scene stays. Returns whether known.
+  bool LoadScene(std::string_view name);
+  bool ReloadScene() { return LoadScene(sceneName_); }
+  // Loads at once; only between frames (at start-up, in tests).
+  bool LoadSceneNow(std::string_view name);
+  const std::string& SceneName() const { return sceneName_; }
+
+  // ---- Frame -----------------------------------------------------------------
+  void AddStage(StageSlot slot, FrameStage& stage);
+  void RemoveStage(FrameStage& stage);
+  void Frame(float realSeconds);
+  bool InFrame() const { return inFrame_; }
+
+  // Holds back lifecycle steps while a scene or template is built; the outermost
+  // scope runs them for everything built inside it when it ends.
+  class BuildScope {
+  public:
+    explicit BuildScope(World& world);
+    ~BuildScope();
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+
+  private:
+    World& world_;
+  };
+
+private:
+  friend class SceneObject;
+  friend class Component;
+
+  void Refresh(SceneObject& object);
+  void Activate(SceneObject& object);
+  void Deactivate(SceneObject& object);
+  void Enter(Component& component);
+  void PlaceInScene(SceneObject& object);
+  void NoteBuildRoot(SceneObject& object);
+  void EndBuild();
+
+  void RunStages(StageSlot slot);
+  void RunStartSteps();
+  void ApplyRemovals();
+  void Dismantle(SceneObject& object);
+  void Dismantle(Component& component);
+  void ReleaseTree(SceneObject& object);
+  void ApplySceneLoad();
+  void ReplaceScene(const std::string& name);
+
+  std::vector<std::unique_ptr<SceneObject>>& SiblingsOf(const SceneObject& object);
+  std::unique_ptr<SceneObject> Detach(SceneObject& object);
+
+  Clock clock_;
+  Scheduler scheduler_{clock_};
+  Tweener tweener_{clock_};
+  SceneLibrary scenes_;
+  std::string sceneName_;
+  std::optional<std::string> pendingScene_;
+
+  std::vector<std::unique_ptr<SceneObject>> roots_;
+  // Components that take each step, in creation order. Entries are removed
+  // only in step 9, so the walks never see a dangling pointer.
+  std::vector<Component*> frameSteps_;
+  std::vector<Component*> afterFrameSteps_;
+  std::vector<Component*> startSteps_;
+
+  std::vector<Handle<SceneObject>> removeObjects_;
+  std::vector<Handle<Component>> removeComponents_;
+  std::vector<Handle<SceneObject>> removeObjectsNow_;
+  std::vector<Handle<Component>> removeComponentsNow_;
+  std::vector<std::unique_ptr<SceneObject>> deadObjects_;
+  std::vector<std::unique_ptr<Component>> deadComponents_;
+
+  struct Stage {
+    StageSlot slot;
+    FrameStage* stage;
+  };
+  std::vector<Stage> stages_;
+
+  int buildDepth_ = 0;
+  std::vector<Handle<SceneObject>> buildRoots_;
+  bool inFrame_ = false;
+};
+
+} // namespace engine

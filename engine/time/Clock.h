@@ -1,0 +1,40 @@
+#pragma once
+// The game clock: one tick per frame.
+//
+// Game time (Time, DeltaTime) is real time multiplied by the time scale, so a
+// scale of 0 holds everything that counts game time: timed sequences, delayed
+// calls, delayed removals and tweens not on real time. Real time (RealTime,
+// RealDeltaTime) always runs. Times are in seconds.
+
+#include <cstdint>
+
+namespace engine {
+
+class Clock {
+public:
+  // [Limit: >= 0] A negative scale is refused (logged) and the scale stays.
+  void SetTimeScale(float scale);
+  float TimeScale() const { return timeScale_; }
+
+  // Game seconds of the current frame, and since the world began.
+  float DeltaTime() const { return deltaTime_; }
+  double Time() const { return time_; }
+  // Real seconds of the current frame, and since the world began.
+  float RealDeltaTime() const { return realDeltaTime_; }
+  double RealTime() const { return realTime_; }
+  // Frames begun so far; 0 before the first frame.
+  std::uint64_t Frame() const { return frame_; }
+
+  // Starts the next frame, `realSeconds` after the last one.
+  void Advance(float realSeconds);
+
+private:
+  float timeScale_ = 1.0F;
+  float deltaTime_ = 0.0F;
+  float realDeltaTime_ = 0.0F;
+  double time_ = 0.0;
+  double realTime_ = 0.0;
+  std::uint64_t frame_ = 0;
+};
+
+} // namespace engine
