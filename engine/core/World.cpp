@@ -189,6 +189,13 @@ void World::ApplyRemovals() {
 
 void World::Dismantle(SceneObject& object) {
   object.removing_ = true;
+  // Removal ends tweens where they stand; switching the object off on its way
+  // out must not settle them (and run their callbacks) first.
+  auto forgetTweens = [this](auto& self, SceneObject& o) -> void {
+    tweener_.Forget(o);
+    for (auto& child : o.children_) self(self, *child);
+  };
+  forgetTweens(forgetTweens, object);
   if (object.activeInScene_) Deactivate(object);
   // Removal steps, then the engine's own clean-up, for the whole subtree.
   auto removeSteps = [](auto& self, SceneObject& o) -> void {

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <gmock/gmock.h>
+
+#include "tests/engine/EngineFixture.h"
+
+namespace engine::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// Writes "<frame>:<text>" so tests read when each step ran.
+void Mark(const Component& at, const std::string& text) {
+  Journal().push_back(std::to_string(at.Time().Frame()) + ":" + text);
+}
+
+class Host : public Component {
+public:
+  static void Describe(TypeBuilder<Host>& type) {
+    type.Name("Host");
+    type.Method<&Host::Ring>("Ring");
+    type.Method<&Host::Knock>("Knock");
+  }
+  void Ring() { Mark(*this, "ring"); }
+  void Knock() { Mark(*this, "knock"); }
+
+  Sequence Waits(float seconds) {
+    Mark(*this, "begin");
+    co_await WaitSeconds(seconds);
+    Mark(*this, "waited");
+    co_await NextFrame();
+    Mark(*this, "next frame");
+  }
+
+  // Brings one arrival, then hands over to a fresh run of itself.
+  Sequence Arrivals() {
+    co_await WaitSeconds(1.0F);
+    ++arrivals;
+    co_await WaitSeconds(18.0F);
+    StartSequence(Arrivals());
+  }
+
+  Sequence Outer() {
+    Mark(*this, "outer");
+    StartSequence(Waits(0.5F));
+    Mark(*this, "outer goes on");
+    co_await NextFrame();
+    Mark(*this, "outer done");
+  }
+
+  int arrivals = 0;
+};
+
+class Sequences : public EngineTest {
+protected:
+  Host& host = world.CreateObject("Host").AddComponent<Host>();
+};
+
+TEST_F(Sequences, StartRunsAtOnceUpToTheFirstWait) {
+  host.StartSequence(host.Waits(1.0F));
+  EXPECT_THAT(Journal(), ElementsAre("0:begin")) << "before the caller's next line";
+}
+
+TEST_F(Sequences, WaitEndsOnTheFirstFrameWhoseGameTimeReachesIt) {
+  host.StartSequence(host.Waits(1.0F));
+  Frames(59);
+  EXPECT_THAT(Journal(), ElementsAre("0:begin"));
+  Frames(2);
+  EXPECT_THAT(Journal(), ElementsAre("0:begin", "60:waited", "61:next frame"));
+}
+
+TEST_F(Sequences, ZeroWaitStillWaitsForTheNextFrame) {
+  Frames(1);
+  host.StartSequence(host.Waits(0.0F));
+  Frames(2);
+  EXPECT_THAT(Journal(), ElementsAre("1:begin", "2:waited", "3:next frame"));
+}
+
+TEST_F(Sequences, TimeScaleZeroHoldsWaitsAndDelayedCalls) {
+  host.StartSequence(host.Waits(1.0F));
+  host.CallLater("Ring", 1.0F);
+  Frames(30);
+  world.GetClock().SetTimeScale(0.0F);
+  Frames(600);
+  EXPECT_THAT(Journal(), ElementsAre("0:begin"));
+  world.GetClock().SetTimeScale(1.0F);
+  Frames(30);
+  EXPECT_THAT(Journal(), ElementsAre("0:begin", "660:waited", "660:ring")) << "the wait resumes where it stood";
+}
+
+TEST_F(Sequences, HalfTimeScaleDoublesTheWait) {
+  world.GetClock().SetTimeScale(0.5F);
+  host.StartSequence(host.Waits(1.0F));
+  Frames(119);
+  EXPECT_EQ(Journal().size(), 1U);
+  Frames(1);
+  EXPECT_THAT(Journal(), ElementsAre("0:begin", "120:waited"));
+}
+
+TEST_F(Sequences, ASequenceStartsAnotherWithoutWaitingForIt) {
+  host.StartSequence(host.Outer());
+  EXPECT_THAT(Journal(), ElementsAre("0:outer", "0:begin", "0:outer goes on"));
+  Frames(31);
+  EXPECT_THAT(Journal(), ElementsAre("0:outer", "0:begin", "0:outer goes on", "1:outer done", "30:waited",
+                                     "31:next frame"));
+  EXPECT_EQ(world.Sequences().ParkedCount(), 0U);
+}
+
+TEST_F(Sequences, ARunThatRestartsItselfForHoursKeepsOneFrameAlive) {
+  const std::size_t before = Sequence::LiveFrames();
+  host.StartSequence(host.Arrivals());
+  runner.RunFor(3 * 3600.0);
+  // Arrivals at 1 s, 20 s, 39 s, ...: 1 + 19 (k - 1) <= 10800 gives k = 569.
+  EXPECT_EQ(host.arrivals, 569);
+  EXPECT_EQ(Sequence::LiveFrames(), before + 1) << "each run ends when it hands over";
+  EXPECT_EQ(world.Sequences().ParkedCount(), 1U);
+}
+
+TEST_F(Sequences, DelayedCallsRunByNameAndCancelByName) {
+  host.CallLater("Ring", 0.5F);
+  host.CallLater("Knock", 0.5F);
+  host.CallLater("Ring", 1.0F);
+  Frames(30);
+  EXPECT_THAT(Journal(), ElementsAre("30:ring", "30:knock"));
+  host.CancelCalls("Ring");
+  Frames(60);
+  EXPECT_THAT(Journal(), ElementsAre("30:ring", "30:knock")) << "the pending Ring was cancelled";
+  EXPECT_EQ(world.Sequences().PendingCallCount(), 0U);
+}
+
+TEST_F(Sequences, UnknownMethodNameIsLoggedAndNothingIsScheduled) {
+  host.CallLater("Rnig", 0.5F);
+  EXPECT_TRUE(log.Contains("Host has no method 'Rnig()'"));
+  EXPECT_EQ(world.Sequences().PendingCallCount(), 0U);
+}
+
+TEST_F(Sequences, StopSequencesEndsEveryParkedSequenceOfTheHost) {
+  host.StartSequence(host.Waits(1.0F));
+  host.StartSequence(host.Waits(2.0F));
+  host.StopSequences();
+  Frames(180);
+  EXPECT_THAT(Journal(), ElementsAre("0:begin", "0:begin"));
+  EXPECT_EQ(world.Sequences().ParkedCount(), 0U);
+}
+
+// The method registry: one name reaches every component of an object that has it.
+class Bell : public Component {
+public:
+  static void Describe(TypeBuilder<Bell>& type) {
+    type.Method<&Bell::Ring>("Ring");
+    type.Method<&Bell::Volume>("Volume");
+  }
+  void Ring() { ++rings; }
+  void Volume(float value) { volume = value; }
+  int rings = 0;
+  float volume = 0.0F;
+};
+
+TEST_F(Sequences, CallingAMethodByNameReachesEveryComponentThatHasIt) {
+  SceneObject& object = host.Object();
+  Bell& bell = object.AddComponent<Bell>();
+  object.AddComponent<Probe>(); // has neither method
+  Journal().clear();
+
+  EXPECT_EQ(object.CallMethod("Ring"), 2);
+  EXPECT_EQ(bell.rings, 1);
+  EXPECT_THAT(Journal(), ElementsAre("0:ring"));
+
+  EXPECT_EQ(object.CallMethod("Volume", 0.25F), 1);
+  EXPECT_EQ(bell.volume, 0.25F);
+  EXPECT_EQ(object.CallMethod("Volume"), 0) << "a float method is not called without its value";
+  EXPECT_EQ(object.CallMethod("Missing"), 0);
+}
+
+} // namespace
+} // namespace engine::testing
