@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <gmock/gmock.h>
+#include <glm/gtc/epsilon.hpp>
+
+#include "tests/engine/EngineFixture.h"
+
+namespace engine::testing {
+namespace {
+
+::testing::AssertionResult Near(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4F) {
+  if (glm::all(glm::epsilonEqual(actual, expected, tolerance))) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not ("
+                                       << expected.x << ", " << expected.y << ", " << expected.z << ")";
+}
+
+// Receives tween callbacks by name.
+class Receiver : public Component {
+public:
+  static void Describe(TypeBuilder<Receiver>& type) {
+    type.Name("Receiver");
+    type.Method<&Receiver::Step>("Step");
+    type.Method<&Receiver::Done>("Done");
+  }
+  void Step(float value) { values.push_back(value); }
+  void Done() { ++done; }
+  std::vector<float> values;
+  int done = 0;
+};
+
+class Tweens : public EngineTest {
+protected:
+  SceneObject& object = world.CreateObject("Element");
+  Receiver& receiver = object.AddComponent<Receiver>();
+  Tweener& tweens = world.Tweens();
+};
+
+TEST(Ease, CurvesFollowTheirFormulas) {
+  struct Case {
+    Ease ease;
+    float t;
+    float expected;
+  };
+  const Case cases[] = {
+      {Ease::Linear, 0.25F, 0.25F},          {Ease::EaseOutExpo, 0.5F, 0.96875F}, // 1 - 2^-5
+      {Ease::EaseOutExpo, 1.0F, 1.0F},       {Ease::EaseInBack, 0.5F, -0.0876975F},
+      {Ease::EaseOutBack, 0.5F, 1.0876975F}, {Ease::Spring, 0.0F, 0.0F},
+      {Ease::Spring, 1.0F, 1.0F},            {Ease::EaseInBack, 1.0F, 1.0F},
+      {Ease::EaseOutBack, 0.0F, 0.0F},
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(Evaluate(c.ease, c.t), c.expected, 1e-5F) << static_cast<int>(c.ease) << " at " << c.t;
+
+  float highest = 0.0F;
+  for (int i = 0; i <= 100; ++i) highest = std::max(highest, Evaluate(Ease::Spring, static_cast<float>(i) / 100.0F));
+  EXPECT_GT(highest, 1.05F) << "a spring overshoots before it settles";
+}
+
+TEST_F(Tweens, EachKindReachesItsTargetAfterItsDuration) {
+  struct Case {
+    const char* name;
+    TweenRequest request;
+    glm::vec3 position, scale, euler;
+  };
+  const glm::vec3 one{1, 1, 1};
+  const Case cases[] = {
+      {"move to", {.kind = TweenKind::MoveTo, .values = {4, 5, 6}}, {4, 5, 6}, one, {0, 0, 0}},
+      {"move from", {.kind = TweenKind::MoveFrom, .values = {4, 5, 6}}, {0, 0, 0}, one, {0, 0, 0}},
+      {"scale to", {.kind = TweenKind::ScaleTo, .values = {2, 3, 4}}, {0, 0, 0}, {2, 3, 4}, {0, 0, 0}},
+      {"scale from", {.kind = TweenKind::ScaleFrom, .values = {0, 0, 0}}, {0, 0, 0}, one, {0, 0, 0}},
+      {"rotate to", {.kind = TweenKind::RotateTo, .values = {0, 90, 0}}, {0, 0, 0}, one, {0, 90, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneObject& target = world.CreateObject(c.name);
+    TweenRequest request = c.request;
+    request.target = target;
+    request.duration = 0.5F;
+    tweens.Start(request);
+    Frames(30);
+    EXPECT_TRUE(Near(target.Position(), c.position));
+    EXPECT_TRUE(Near(target.LocalScale(), c.scale));
+    EXPECT_TRUE(Near(target.EulerAngles(), c.euler, 1e-3F));
+    EXPECT_EQ(tweens.Count(), 0U);
+  }
+}
+
+TEST_F(Tweens, DefaultsAreOneSecondNoDelayAndEaseOutExpo) {
+  tweens.Start({.kind = TweenKind::MoveTo, .target = object, .values = {10, 0, 0}});
+  Frames(30);
+  EXPECT_NEAR(object.Position().x, 10.0F * Evaluate(Ease::EaseOutExpo, 0.5F), 1e-3F);
+  Frames(29);
+  EXPECT_LT(object.Position().x, 10.0F);
+  Frames(1);
+  EXPECT_EQ(object.Position().x, 10.0F) << "a tween asked for at frame 0 steps from frame 1 and ends at frame 60";
+}
+
+TEST_F(Tweens, ValueTweenIsLinearByDefaultAndHandsOverTheEndValueExactly) {
+  tweens.Start({.kind = TweenKind::Value, .target = object, .from = 0.0F, .to = 0.3F, .duration = 0.05F,
+                .onStep = "Step", .onComplete = "Done"});
+  Frames(3);
+  ASSERT_EQ(receiver.values.size(), 3U);
+  EXPECT_NEAR(receiver.values[0], 0.1F, 1e-5F);
+  EXPECT_NEAR(receiver.values[1], 0.2F, 1e-5F);
+  EXPECT_EQ(receiver.values[2], 0.3F);
+  EXPECT_EQ(receiver.done, 1);
+}
+
+TEST_F(Tweens, ValueTweensRunSideBySide) {
+  tweens.Start({.kind = TweenKind::Value, .target = object, .from = 0, .to = 100, .duration = 0.1F, .onStep = "Step"});
+  tweens.Start({.kind = TweenKind::Value, .target = object, .from = 0, .to = 100, .duration = 0.1F, .onStep = "Step"});
+  Frames(6);
+  EXPECT_EQ(receiver.values.size(), 12U);
+  EXPECT_EQ(receiver.values.back(), 100.0F);
+}
+
+TEST_F(Tweens, OnlyTheGivenCoordinatesMove) {
+  object.SetPosition({1, 2, 3});
+  tweens.Start({.kind = TweenKind::MoveTo, .target = object, .values = {9, 0, 0}, .axes = Axes::X,
+                .ease = Ease::Linear});
+  Frames(30);
+  object.SetPosition({object.Position().x, 7, 3}); // someone else owns y
+  Frames(30);
+  EXPECT_TRUE(Near(object.Position(), {9, 7, 3}));
+
+  object.SetLocalScale({2, 2, 2});
+  tweens.Start({.kind = TweenKind::ScaleFrom, .target = object, .values = {0.1F, 0.1F, 0}, .axes = Axes::XY});
+  EXPECT_TRUE(Near(object.LocalScale(), {0.1F, 0.1F, 2})) << "a from request sets the given coordinates at once";
+  Frames(60);
+  EXPECT_TRUE(Near(object.LocalScale(), {2, 2, 2}));
+}
+
+TEST_F(Tweens, LocalSpaceMovesRelativeToTheParent) {
+  SceneObject& parent = world.CreateObject("Parent");
+  parent.SetPosition({100, 0, 0});
+  object.SetParent(&parent, false);
+  tweens.Start({.kind = TweenKind::MoveTo, .target = object, .values = {1, 2, 3}, .space = Space::Local});
+  SceneObject& other = world.CreateObject("Other", &parent);
+  tweens.Start({.kind = TweenKind::MoveTo, .target = other, .values = {1, 2, 3}, .space = Space::World});
+  Frames(60);
+  EXPECT_TRUE(Near(object.Position(), {101, 2, 3}));
+  EXPECT_TRUE(Near(other.Position(), {1, 2, 3}));
+}
+
+TEST_F(Tweens, DelayWaitsAndTheStartIsReadWhenItStarts) {
+  tweens.Start({.kind = TweenKind::MoveTo, .target = object, .values = {10, 0, 0}, .duration = 1.0F, .delay = 1.0F,
+                .ease = Ease::Linear});
+  Frames(30);
+  object.SetPosition({4, 0, 0}); // moved during the delay
+  Frames(30);
+  EXPECT_TRUE(Near(object.Position(), {4, 0, 0}));
+  Frames(30);
+  EXPECT_TRUE(Near(object.Position(), {7, 0, 0})) << "half way from where it stood when the delay ended";
+  Frames(30);
+  EXPECT_TRUE(Near(object.Position(), {10, 0, 0}));
+}
+
+TEST_F(Tweens, RotationTakesTheShortestArc) {
+  object.SetEulerAngles({0, 350, 0});
+  tweens.Start({.kind = TweenKind::RotateTo, .target = object, .values = {0, 0, 0}, .duration = 1.0F,
+                .ease = Ease::Linear});
+  Frames(30);
+  EXPECT_NEAR(object.EulerAngles().y, 355.0F, 1e-2F);
+  Frames(30);
+  EXPECT_NEAR(std::cos(glm::radians(object.EulerAngles().y)), 1.0F, 1e-6F);
+}
+
+TEST_F(Tweens, PingPongGoesThereAndBackEndlessly) {
+  tweens.Start({.kind = TweenKind::ScaleTo, .target = object, .values = {1.05F, 1.05F, 0}, .axes = Axes::XY,
+                .duration = 0.5F, .ease = Ease::Linear, .loop = Loop::PingPong, .onComplete = "Done"});
+  Frames(30);
+  EXPECT_TRUE(Near(object.LocalScale(), {1.05F, 1.05F, 1}));
+  Frames(15);
+  EXPECT_TRUE(Near(object.LocalScale(), {1.025F, 1.025F, 1}));
+  Frames(15);
+  EXPECT_TRUE(Near(object.LocalScale(), {1, 1, 1}));
+  Frames(600);
+  EXPECT_EQ(tweens.Count(), 1U);
+  EXPECT_EQ(receiver.done, 0) << "a loop never completes";
+}
+
+TEST_F(Tweens, RealTimeTweensIgnoreTheTimeScale) {
+  SceneObject& paused = world.CreateObject("Paused");
+  tweens.Start({.kind = TweenKind::MoveTo, .target = object, .values = {1, 0, 0}, .duration = 0.25F,
+                .realTime = true});
+  tweens.Start({.kind = TweenKind::MoveTo, .target = paused, .values = {1, 0, 0}, .duration = 0.25F});
+  world.GetClock().SetTimeScale(0.0F);
+  Frames(15);
+  EXPECT_EQ(object.Position().x, 1.0F);
+  EXPECT_EQ(paused.Position().x, 0.0F);
+  EXPECT_EQ(tweens.Count(), 1U);
+}
+
+TEST_F(Tweens, CompletionIsCalledOnTheGivenObject) {
+  SceneObject& mover = world.CreateObject("Coin");
+  tweens.Start({.kind = TweenKind::MoveTo, .target = mover, .values = {1, 0, 0}, .duration = 0.1F,
+                .onComplete = "Done", .onCompleteTarget = object});
+  Frames(6);
+  EXPECT_EQ(receiver.done, 1);
+  EXPECT_FALSE(log.Contains("has a method"));
+
+  tweens.Start({.kind = TweenKind::MoveTo, .target = mover, .values = {2, 0, 0}, .onComplete = "Dnoe"});
+  EXPECT_TRUE(log.Contains("no component of 'Coin' has a method 'Dnoe()'")) << "a designer's typo is reported";
+}
+
+TEST_F(Tweens, ASecondTweenOfTheSameKindStopsTheRunningOne) {
+  tweens.Start({.kind = TweenKind::MoveTo, .target = object, .values = {10, 0, 0}, .onComplete = "Done"});
+  Frames(30);
+  tweens.Start({.kind = TweenKind::MoveTo, .target = object, .values = {0, 0, 5}, .axes = Axes::Z,
+                .duration = 0.5F, .ease = Ease::Linear});
+  tweens.Start({.kind = TweenKind::ScaleTo, .target = object, .values = {3, 3, 3}}); // another kind runs on
+  Frames(30);
+  // The second starts at frame 31, after the first took its step of that frame.
+  EXPECT_NEAR(object.Position().x, 10.0F * Evaluate(Ease::EaseOutExpo, 31.0F / 60.0F), 1e-3F)
+      << "x stays where the first one was stopped";
+  EXPECT_EQ(object.Position().z, 5.0F);
+  Frames(60);
+  EXPECT_EQ(receiver.done, 0) << "a stopped tween does not complete";
+  EXPECT_TRUE(Near(object.LocalScale(), {3, 3, 3}));
+}
+
+TEST_F(Tweens, AnIdenticalSecondRequestIsDropped) {
+  const TweenRequest request{.kind = TweenKind::MoveTo, .target = object, .values = {10, 0, 0}, .ease = Ease::Linear,
+                             .onComplete = "Done"};
+  tweens.Start(request);
+  Frames(30);
+  tweens.Start(request);
+  Frames(30);
+  EXPECT_EQ(object.Position().x, 10.0F) << "the first one ran on to its end";
+  EXPECT_EQ(receiver.done, 1);
+  Frames(60);
+  EXPECT_EQ(receiver.done, 1);
+}
+
+TEST_F(Tweens, SwitchingTheObjectOffSettlesItsTweens) {
+  SceneObject& child = world.CreateObject("Child", &object);
+  tweens.Start({.kind = TweenKind::MoveTo, .target = child, .values = {5, 0, 0}, .onComplete = "Done",
+                .onCompleteTarget = object});
+  tweens.Start({.kind = TweenKind::Value, .target = object, .from = 0, .to = 300, .duration = 2.0F, .onStep = "Step"});
+  object.SetLocalScale({2, 2, 2});
+  tweens.Start({.kind = TweenKind::ScaleTo, .target = object, .values = {4, 4, 4}, .loop = Loop::PingPong});
+  Frames(20);
+
+  object.SetActive(false); // the parent: its child goes off too
+  EXPECT_TRUE(Near(child.Position(), {5, 0, 0})) << "a one-shot tween jumps to its end";
+  EXPECT_EQ(receiver.done, 1);
+  EXPECT_EQ(receiver.values.back(), 300.0F);
+  EXPECT_TRUE(Near(object.LocalScale(), {2, 2, 2})) << "a loop goes back to where it started";
+  EXPECT_EQ(tweens.Count(), 0U);
+}
+
+TEST_F(Tweens, AnElementHiddenMidPopInPopsInAgainAndRestsAtItsDesignedScale) {
+  const glm::vec3 designed{1.5F, 1.5F, 1};
+  object.SetLocalScale(designed);
+  const TweenRequest popIn{.kind = TweenKind::ScaleFrom, .target = object, .values = {0.1F, 0.1F, 0},
+                           .axes = Axes::XY, .duration = 0.25F, .ease = Ease::EaseOutBack, .realTime = true};
+  for (int shown = 0; shown < 5; ++shown) {
+    tweens.Start(popIn);
+    EXPECT_TRUE(Near(object.LocalScale(), {0.1F, 0.1F, 1}));
+    Frames(5);
+    object.SetActive(false);
+    object.SetActive(true);
+  }
+  tweens.Start(popIn);
+  Frames(15);
+  EXPECT_TRUE(Near(object.LocalScale(), designed)) << "no drift after five interrupted pop-ins";
+}
+
+TEST_F(Tweens, ARequestForAnObjectThatIsOffSettlesAtTheNextStep) {
+  object.SetActive(false);
+  tweens.Start({.kind = TweenKind::MoveTo, .target = object, .values = {3, 0, 0}, .onComplete = "Done"});
+  Frames(1);
+  EXPECT_EQ(object.Position().x, 3.0F);
+  EXPECT_EQ(receiver.done, 1);
+}
+
+TEST_F(Tweens, StopEndsOneTweenWhereItStands) {
+  const TweenId id = tweens.Start({.kind = TweenKind::MoveTo, .target = object, .values = {10, 0, 0},
+                                   .ease = Ease::Linear, .onComplete = "Done"});
+  Frames(30);
+  EXPECT_TRUE(tweens.IsRunning(id));
+  tweens.Stop(id);
+  Frames(60);
+  EXPECT_FALSE(tweens.IsRunning(id));
+  EXPECT_NEAR(object.Position().x, 5.0F, 1e-4F);
+  EXPECT_EQ(receiver.done, 0);
+}
+
+TEST_F(Tweens, ARequestWithoutATargetIsLoggedAndIgnored) {
+  EXPECT_EQ(tweens.Start({.kind = TweenKind::MoveTo}), TweenId{});
+  EXPECT_TRUE(log.Contains("without a live target"));
+  EXPECT_EQ(tweens.Count(), 0U);
+}
+
+} // namespace
+} // namespace engine::testing
