@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "tests/engine/EngineFixture.h"
 
 namespace engine::testing {
@@ -13,6 +16,12 @@ using ::testing::IsEmpty;
 // Writes "<frame>:<text>" so tests read when each step ran.
 void Mark(const Component& at, const std::string& text) {
   Journal().push_back(std::to_string(at.Time().Frame()) + ":" + text);
+}
+
+// An address on the caller's stack (a coroutine's own locals live in its frame, on the heap).
+[[gnu::noinline]] std::uintptr_t StackDepth() {
+  volatile char here = 0;
+  return reinterpret_cast<std::uintptr_t>(&here);
 }
 
 class Host : public Component {
@@ -37,6 +46,9 @@ public:
   Sequence Arrivals() {
     co_await WaitSeconds(1.0F);
     ++arrivals;
+    const std::uintptr_t depth = StackDepth();
+    deepest = std::min(deepest, depth);
+    shallowest = std::max(shallowest, depth);
     co_await WaitSeconds(18.0F);
     StartSequence(Arrivals());
   }
@@ -50,6 +62,10 @@ public:
   }
 
   int arrivals = 0;
+  // Where on the stack the arrival step ran: the stack grows down, so a run that
+  // nested inside the last one would keep lowering `deepest`.
+  std::uintptr_t deepest = UINTPTR_MAX;
+  std::uintptr_t shallowest = 0;
 };
 
 class Sequences : public EngineTest {
@@ -114,6 +130,7 @@ TEST_F(Sequences, ARunThatRestartsItselfForHoursKeepsOneFrameAlive) {
   // Arrivals at 1 s, 20 s, 39 s, ...: 1 + 19 (k - 1) <= 10800 gives k = 569.
   EXPECT_EQ(host.arrivals, 569);
   EXPECT_EQ(Sequence::LiveFrames(), before + 1) << "each run ends when it hands over";
+  EXPECT_LT(host.shallowest - host.deepest, 256U) << "every run steps at the same stack depth";
   EXPECT_EQ(world.Sequences().ParkedCount(), 1U);
 }
 
