@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <glm/gtc/epsilon.hpp>
 
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
@@ -14,6 +15,13 @@
 #include "engine/time/FixedStepRunner.h"
 
 namespace engine::testing {
+
+// Vectors equal within `tolerance` in every coordinate, with a readable failure.
+inline ::testing::AssertionResult Near(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4F) {
+  if (glm::all(glm::epsilonEqual(actual, expected, tolerance))) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not ("
+                                       << expected.x << ", " << expected.y << ", " << expected.z << ")";
+}
 
 // Resets the class-wide fields of every component type that declares them.
 inline void ResetStatics() { ComponentType::ResetAllStatics(); }

@@ -1,17 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <glm/gtc/epsilon.hpp>
 
 #include "tests/engine/EngineFixture.h"
 
 namespace engine::testing {
 namespace {
-
-::testing::AssertionResult Near(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4F) {
-  if (glm::all(glm::epsilonEqual(actual, expected, tolerance))) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not ("
-                                       << expected.x << ", " << expected.y << ", " << expected.z << ")";
-}
 
 // Rotations can be written with different angles; compare what they do to axes.
 ::testing::AssertionResult SameRotation(const glm::quat& a, const glm::quat& b) {

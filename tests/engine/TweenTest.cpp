@@ -3,18 +3,11 @@
 #include <cmath>
 
 #include <gmock/gmock.h>
-#include <glm/gtc/epsilon.hpp>
 
 #include "tests/engine/EngineFixture.h"
 
 namespace engine::testing {
 namespace {
-
-::testing::AssertionResult Near(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4F) {
-  if (glm::all(glm::epsilonEqual(actual, expected, tolerance))) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not ("
-                                       << expected.x << ", " << expected.y << ", " << expected.z << ")";
-}
 
 // Receives tween callbacks by name.
 class Receiver : public Component {
