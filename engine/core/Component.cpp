@@ -10,8 +10,6 @@ namespace engine {
 
 World& Component::GetWorld() const { return object_->GetWorld(); }
 
-const Clock& Component::Time() const { return GetWorld().GetClock(); }
-
 Tweener& Component::Tweens() const { return GetWorld().Tweens(); }
 
 void Component::SetEnabled(bool enabled) {

@@ -69,8 +69,9 @@ public:
   void CancelCalls(std::string_view method);
   void CancelAllCalls();
 
-  // Shortcuts to the world's clock and tweens.
-  const Clock& Time() const;
+  // Shortcuts to the world's clock and tweens. Time() is inline: per-frame steps
+  // read it constantly.
+  const Clock& Time() const { return *clock_; }
   Tweener& Tweens() const;
 
 private:
@@ -79,6 +80,7 @@ private:
   friend class Scheduler;
 
   SceneObject* object_ = nullptr;
+  const Clock* clock_ = nullptr;
   const ComponentType* type_ = nullptr;
   SlotId slot_{};
   bool enabled_ = true;

@@ -4,10 +4,9 @@
 
 namespace engine {
 
-HandleTable& HandleTable::Global() {
-  static HandleTable table;
-  return table;
-}
+namespace detail {
+constinit HandleTable globalHandleTable;
+} // namespace detail
 
 SlotId HandleTable::Acquire(void* target) {
   std::uint32_t index = 0;

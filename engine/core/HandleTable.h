@@ -19,6 +19,7 @@ struct SlotId {
 
 class HandleTable {
 public:
+  // The one table of the process. Inline: every handle dereference goes through it.
   static HandleTable& Global();
 
   SlotId Acquire(void* target);
@@ -44,5 +45,12 @@ private:
   std::uint32_t firstFree_ = kNoFree;
   std::size_t live_ = 0;
 };
+
+namespace detail {
+// Constant-initialised, so it exists before any static constructor runs.
+extern HandleTable globalHandleTable;
+} // namespace detail
+
+inline HandleTable& HandleTable::Global() { return detail::globalHandleTable; }
 
 } // namespace engine

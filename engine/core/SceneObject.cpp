@@ -76,6 +76,7 @@ void SceneObject::LookAt(const glm::vec3& point, const glm::vec3& up) {
 Component& SceneObject::Attach(std::unique_ptr<Component> component, const ComponentType& type) {
   Component& attached = *component;
   attached.object_ = this;
+  attached.clock_ = &world_->GetClock();
   attached.type_ = &type;
   attached.slot_ = HandleTable::Global().Acquire(&attached);
   components_.push_back(std::move(component));

@@ -29,7 +29,7 @@ float Evaluate(Ease ease, float t) {
     return u * u * ((kBack + 1.0F) * u + kBack) + 1.0F;
   }
   case Ease::EaseOutExpo:
-    return t >= 1.0F ? 1.0F : 1.0F - std::pow(2.0F, -10.0F * t);
+    return t >= 1.0F ? 1.0F : 1.0F - std::exp2(-10.0F * t);
   }
   return t;
 }

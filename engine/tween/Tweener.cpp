@@ -49,12 +49,13 @@ glm::vec3 ReadVector(const SceneObject& object, Property property, Space space) 
 
 // Writes only the given coordinates, so another tween or script may own the rest.
 void WriteVector(SceneObject& object, Property property, Space space, const glm::vec3& value, Axes axes) {
+  const bool whole = axes == Axes::XYZ;
   if (property == Property::Scale) {
-    object.SetLocalScale(Replace(object.LocalScale(), value, axes));
+    object.SetLocalScale(whole ? value : Replace(object.LocalScale(), value, axes));
   } else if (space == Space::World) {
-    object.SetPosition(axes == Axes::XYZ ? value : Replace(object.Position(), value, axes));
+    object.SetPosition(whole ? value : Replace(object.Position(), value, axes));
   } else {
-    object.SetLocalPosition(Replace(object.LocalPosition(), value, axes));
+    object.SetLocalPosition(whole ? value : Replace(object.LocalPosition(), value, axes));
   }
 }
 
