@@ -161,8 +161,10 @@ void RunningTweens(benchmark::State& state, engine::Ease ease) {
   state.counters["allocs_per_frame"] = allocations.Per(state.iterations());
   state.counters["per_tween"] = PerItem(kCount);
 
-  if (world.Tweens().Count() != kCount) state.SkipWithError("tweens ended early");
-  else if (!(objects.back()->LocalPosition().x > xBefore)) state.SkipWithError("tweens did not move their targets");
+  if (world.Tweens().Count() != kCount)
+    state.SkipWithError("tweens ended early");
+  else if (!(objects.back()->LocalPosition().x > xBefore))
+    state.SkipWithError("tweens did not move their targets");
 }
 BENCHMARK_CAPTURE(RunningTweens, linear, engine::Ease::Linear);
 BENCHMARK_CAPTURE(RunningTweens, default_ease, engine::Ease::Default);

@@ -36,7 +36,7 @@ std::string_view MethodNameOf(MethodId id);
 
 struct MethodEntry {
   MethodId id = 0;
-  void (*call)(Component&) = nullptr;            // set for void M()
+  void (*call)(Component&) = nullptr;             // set for void M()
   void (*callFloat)(Component&, float) = nullptr; // set for void M(float)
 };
 
@@ -84,8 +84,7 @@ public:
     if constexpr (std::is_invocable_v<decltype(M), T&>) {
       entry.call = [](Component& c) { (static_cast<T&>(c).*M)(); };
     } else {
-      static_assert(std::is_invocable_v<decltype(M), T&, float>,
-                    "a callable method takes no argument or one float");
+      static_assert(std::is_invocable_v<decltype(M), T&, float>, "a callable method takes no argument or one float");
       entry.callFloat = [](Component& c, float value) { (static_cast<T&>(c).*M)(value); };
     }
     type_.methods_.push_back(entry);
@@ -108,7 +107,9 @@ namespace detail {
 std::string DemangledName(const char* mangled);
 
 template <class T>
-concept Describable = requires(TypeBuilder<T>& builder) { T::Describe(builder); };
+concept Describable = requires(TypeBuilder<T>& builder) {
+  T::Describe(builder);
+};
 } // namespace detail
 
 // The one ComponentType of T, built on first use (defined in ComponentTypeImpl.h).

@@ -25,13 +25,16 @@ class Handle {
 public:
   Handle() = default;
   Handle(std::nullptr_t) {} // NOLINT: a handle may be set to none like a pointer
-  Handle(T* target) : id_(target != nullptr ? target->Slot() : SlotId{}) {}  // NOLINT
-  Handle(T& target) : id_(target.Slot()) {}                                  // NOLINT
+  Handle(T* target) : id_(target != nullptr ? target->Slot() : SlotId{}) {} // NOLINT
+  Handle(T& target) : id_(target.Slot()) {}                                 // NOLINT
 
-  // A handle to a derived component converts to one of its base.
+  // A handle to a derived component converts to one of its base. (The formatter
+  // of this toolchain mangles requires-clauses.)
+  // clang-format off
   template <class U>
     requires(std::is_base_of_v<T, U> && !std::is_same_v<T, U>)
-  Handle(const Handle<U>& other) : id_(other.Id()) {}  // NOLINT
+  Handle(const Handle<U>& other) : id_(other.Id()) {} // NOLINT
+  // clang-format on
 
   T* Get() const {
     void* target = HandleTable::Global().Resolve(id_);

@@ -46,9 +46,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose) {
   world_->Refresh(*this);
 }
 
-Pose SceneObject::WorldPose() const {
-  return parent_ != nullptr ? parent_->WorldPose().Compose(local_) : local_;
-}
+Pose SceneObject::WorldPose() const { return parent_ != nullptr ? parent_->WorldPose().Compose(local_) : local_; }
 
 glm::vec3 SceneObject::Position() const {
   return parent_ != nullptr ? parent_->WorldPose().TransformPoint(local_.position) : local_.position;

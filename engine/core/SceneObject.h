@@ -120,10 +120,10 @@ private:
   std::string tag_ = "Untagged";
   bool activeSelf_ = true;
   bool activeInScene_ = false;
-  bool inScene_ = false;      // false while its template or scene is being built
+  bool inScene_ = false; // false while its template or scene is being built
   bool removing_ = false;
   bool keepAcrossLoads_ = false;
-  int tweenCount_ = 0;        // tweens targeting it, so deactivation skips the search when 0
+  int tweenCount_ = 0; // tweens targeting it, so deactivation skips the search when 0
   Pose local_;
   SceneObject* parent_ = nullptr;
   std::vector<std::unique_ptr<SceneObject>> children_;
@@ -148,8 +148,7 @@ T* SceneObject::GetComponent() const {
 template <class T>
 void SceneObject::GetComponents(std::vector<T*>& out) const {
   for (const auto& component : components_)
-    if (auto* typed = dynamic_cast<T*>(component.get()); typed != nullptr && !component->removed_)
-      out.push_back(typed);
+    if (auto* typed = dynamic_cast<T*>(component.get()); typed != nullptr && !component->removed_) out.push_back(typed);
 }
 
 } // namespace engine

@@ -83,9 +83,7 @@ Pose Pose::Relative(const Pose& world) const {
   return local;
 }
 
-glm::vec3 Pose::TransformPoint(const glm::vec3& local) const {
-  return position + rotation * (scale * local);
-}
+glm::vec3 Pose::TransformPoint(const glm::vec3& local) const { return position + rotation * (scale * local); }
 
 glm::vec3 Pose::InverseTransformPoint(const glm::vec3& world) const {
   return SafeDivide(glm::inverse(rotation) * (world - position), scale);

@@ -33,9 +33,7 @@ LogSink* SetSink(LogSink* sink) {
 CaptureSink::CaptureSink() : previous_(log::SetSink(this)) {}
 CaptureSink::~CaptureSink() { log::SetSink(previous_); }
 
-void CaptureSink::Write(LogLevel level, std::string_view text) {
-  lines_.push_back({level, std::string(text)});
-}
+void CaptureSink::Write(LogLevel level, std::string_view text) { lines_.push_back({level, std::string(text)}); }
 
 std::vector<std::string> CaptureSink::Texts() const {
   std::vector<std::string> texts;

@@ -40,9 +40,7 @@ Sequence::~Sequence() {
 
 std::size_t Sequence::LiveFrames() { return liveFrames; }
 
-void WaitSeconds::await_suspend(Sequence::Handle handle) const {
-  handle.promise().scheduler->ParkFor(handle, seconds);
-}
+void WaitSeconds::await_suspend(Sequence::Handle handle) const { handle.promise().scheduler->ParkFor(handle, seconds); }
 
 void NextFrame::await_suspend(Sequence::Handle handle) const { handle.promise().scheduler->ParkForFrame(handle); }
 

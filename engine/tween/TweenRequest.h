@@ -47,8 +47,8 @@ struct TweenRequest {
   Loop loop = Loop::None;
   bool realTime = false; // counts real seconds, unaffected by the time scale
   // Method names, called on every component of the object that has them.
-  std::string_view onStep;     // void M(float): the current value, each step (value tweens)
-  std::string_view onComplete; // void M(): when a tween that does not loop ends
+  std::string_view onStep;              // void M(float): the current value, each step (value tweens)
+  std::string_view onComplete;          // void M(): when a tween that does not loop ends
   Handle<SceneObject> onCompleteTarget; // receiver of onComplete; none: the target
 };
 

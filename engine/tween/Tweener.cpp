@@ -192,9 +192,8 @@ void Tweener::Capture(Tween& tween, SceneObject& target) {
     break;
   case TweenKind::RotateTo:
     tween.startRotation = ReadRotation(target, tween.space);
-    tween.endRotation = QuatFromEuler(tween.axes == Axes::XYZ
-                                          ? tween.values
-                                          : Replace(EulerFromQuat(tween.startRotation), tween.values, tween.axes));
+    tween.endRotation = QuatFromEuler(
+        tween.axes == Axes::XYZ ? tween.values : Replace(EulerFromQuat(tween.startRotation), tween.values, tween.axes));
     break;
   case TweenKind::MoveFrom:
   case TweenKind::ScaleFrom:
@@ -207,8 +206,8 @@ void Tweener::Apply(const Tween& tween, SceneObject& target, float eased, bool a
   switch (PropertyOf(tween.kind)) {
   case Property::Position:
   case Property::Scale:
-    WriteVector(target, PropertyOf(tween.kind), tween.space, atEnd ? tween.end : glm::mix(tween.start, tween.end, eased),
-                tween.axes);
+    WriteVector(target, PropertyOf(tween.kind), tween.space,
+                atEnd ? tween.end : glm::mix(tween.start, tween.end, eased), tween.axes);
     break;
   case Property::Rotation:
     WriteRotation(target, tween.space,

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
 #include <glm/gtc/epsilon.hpp>
+#include <gtest/gtest.h>
 
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
@@ -28,7 +28,10 @@ inline void ResetStatics() { ComponentType::ResetAllStatics(); }
 
 class EngineTest : public ::testing::Test {
 protected:
-  EngineTest() { ResetStatics(); Random::Seed(1); }
+  EngineTest() {
+    ResetStatics();
+    Random::Seed(1);
+  }
   ~EngineTest() override { ResetStatics(); }
 
   void Frames(std::uint64_t count) { runner.RunFrames(count); }

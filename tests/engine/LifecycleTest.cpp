@@ -23,14 +23,14 @@ void BuildPair(World& w) {
 TEST_F(Lifecycle, SceneLoadRunsCreationInFileOrderDepthFirstThenStartBeforeFirstFrame) {
   world.Scenes().Add("Pair", BuildPair);
   world.LoadSceneNow("Pair");
-  EXPECT_THAT(Journal(), ElementsAre("a:create", "a:activate", "a.child:create", "a.child:activate", "b:create",
-                                     "b:activate"));
+  EXPECT_THAT(Journal(),
+              ElementsAre("a:create", "a:activate", "a.child:create", "a.child:activate", "b:create", "b:activate"));
   Journal().clear();
   Frames(2);
-  EXPECT_THAT(Journal(), ElementsAre("a:start", "a.child:start", "b:start",         // frame 1: start steps,
-                                     "a:frame", "a.child:frame", "b:frame",         // then every frame step,
-                                     "a:after", "a.child:after", "b:after",         // then every after-frame step
-                                     "a:frame", "a.child:frame", "b:frame",         // frame 2: no second start
+  EXPECT_THAT(Journal(), ElementsAre("a:start", "a.child:start", "b:start", // frame 1: start steps,
+                                     "a:frame", "a.child:frame", "b:frame", // then every frame step,
+                                     "a:after", "a.child:after", "b:after", // then every after-frame step
+                                     "a:frame", "a.child:frame", "b:frame", // frame 2: no second start
                                      "a:after", "a.child:after", "b:after"));
 }
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "tests/engine/EngineFixture.h"
 
 namespace engine::testing {
@@ -78,7 +77,8 @@ TEST_F(ObjectTree, WorldPoseComposesThroughParents) {
 }
 
 TEST_F(ObjectTree, EulerAnglesRoundTripThroughQuaternions) {
-  const glm::vec3 cases[] = {{0, 0, 0}, {30, 0, 0}, {0, 90, 0}, {0, 0, 45}, {10, 20, 30}, {350, 180, 5}, {45, 270, 300}};
+  const glm::vec3 cases[] = {{0, 0, 0},    {30, 0, 0},    {0, 90, 0},    {0, 0, 45},
+                             {10, 20, 30}, {350, 180, 5}, {45, 270, 300}};
   for (const glm::vec3& degrees : cases) {
     const glm::quat rotation = QuatFromEuler(degrees);
     EXPECT_TRUE(SameRotation(QuatFromEuler(EulerFromQuat(rotation)), rotation))

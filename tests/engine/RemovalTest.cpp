@@ -98,8 +98,8 @@ public:
   void OnStart() override {
     StartSequence(Forever());
     CallLater("Late", 0.5F);
-    Tweens().Start({.kind = TweenKind::MoveTo, .target = Object(), .values = {10, 0, 0}, .duration = 1.0F,
-                    .onComplete = "Done"});
+    Tweens().Start(
+        {.kind = TweenKind::MoveTo, .target = Object(), .values = {10, 0, 0}, .duration = 1.0F, .onComplete = "Done"});
   }
   void OnRemove() override {
     if (SceneObject* other = partner.Get()) GetWorld().Remove(*other);

@@ -118,8 +118,8 @@ TEST_F(Sequences, ASequenceStartsAnotherWithoutWaitingForIt) {
   host.StartSequence(host.Outer());
   EXPECT_THAT(Journal(), ElementsAre("0:outer", "0:begin", "0:outer goes on"));
   Frames(31);
-  EXPECT_THAT(Journal(), ElementsAre("0:outer", "0:begin", "0:outer goes on", "1:outer done", "30:waited",
-                                     "31:next frame"));
+  EXPECT_THAT(Journal(),
+              ElementsAre("0:outer", "0:begin", "0:outer goes on", "1:outer done", "30:waited", "31:next frame"));
   EXPECT_EQ(world.Sequences().ParkedCount(), 0U);
 }
 

@@ -37,10 +37,14 @@ TEST(Ease, CurvesFollowTheirFormulas) {
     float expected;
   };
   const Case cases[] = {
-      {Ease::Linear, 0.25F, 0.25F},          {Ease::EaseOutExpo, 0.5F, 0.96875F}, // 1 - 2^-5
-      {Ease::EaseOutExpo, 1.0F, 1.0F},       {Ease::EaseInBack, 0.5F, -0.0876975F},
-      {Ease::EaseOutBack, 0.5F, 1.0876975F}, {Ease::Spring, 0.0F, 0.0F},
-      {Ease::Spring, 1.0F, 1.0F},            {Ease::EaseInBack, 1.0F, 1.0F},
+      {Ease::Linear, 0.25F, 0.25F},
+      {Ease::EaseOutExpo, 0.5F, 0.96875F}, // 1 - 2^-5
+      {Ease::EaseOutExpo, 1.0F, 1.0F},
+      {Ease::EaseInBack, 0.5F, -0.0876975F},
+      {Ease::EaseOutBack, 0.5F, 1.0876975F},
+      {Ease::Spring, 0.0F, 0.0F},
+      {Ease::Spring, 1.0F, 1.0F},
+      {Ease::EaseInBack, 1.0F, 1.0F},
       {Ease::EaseOutBack, 0.0F, 0.0F},
   };
   for (const Case& c : cases)
@@ -91,8 +95,13 @@ TEST_F(Tweens, DefaultsAreOneSecondNoDelayAndEaseOutExpo) {
 }
 
 TEST_F(Tweens, ValueTweenIsLinearByDefaultAndHandsOverTheEndValueExactly) {
-  tweens.Start({.kind = TweenKind::Value, .target = object, .from = 0.0F, .to = 0.3F, .duration = 0.05F,
-                .onStep = "Step", .onComplete = "Done"});
+  tweens.Start({.kind = TweenKind::Value,
+                .target = object,
+                .from = 0.0F,
+                .to = 0.3F,
+                .duration = 0.05F,
+                .onStep = "Step",
+                .onComplete = "Done"});
   Frames(3);
   ASSERT_EQ(receiver.values.size(), 3U);
   EXPECT_NEAR(receiver.values[0], 0.1F, 1e-5F);
@@ -111,8 +120,8 @@ TEST_F(Tweens, ValueTweensRunSideBySide) {
 
 TEST_F(Tweens, OnlyTheGivenCoordinatesMove) {
   object.SetPosition({1, 2, 3});
-  tweens.Start({.kind = TweenKind::MoveTo, .target = object, .values = {9, 0, 0}, .axes = Axes::X,
-                .ease = Ease::Linear});
+  tweens.Start(
+      {.kind = TweenKind::MoveTo, .target = object, .values = {9, 0, 0}, .axes = Axes::X, .ease = Ease::Linear});
   Frames(30);
   object.SetPosition({object.Position().x, 7, 3}); // someone else owns y
   Frames(30);
@@ -138,7 +147,11 @@ TEST_F(Tweens, LocalSpaceMovesRelativeToTheParent) {
 }
 
 TEST_F(Tweens, DelayWaitsAndTheStartIsReadWhenItStarts) {
-  tweens.Start({.kind = TweenKind::MoveTo, .target = object, .values = {10, 0, 0}, .duration = 1.0F, .delay = 1.0F,
+  tweens.Start({.kind = TweenKind::MoveTo,
+                .target = object,
+                .values = {10, 0, 0},
+                .duration = 1.0F,
+                .delay = 1.0F,
                 .ease = Ease::Linear});
   Frames(30);
   object.SetPosition({4, 0, 0}); // moved during the delay
@@ -152,8 +165,8 @@ TEST_F(Tweens, DelayWaitsAndTheStartIsReadWhenItStarts) {
 
 TEST_F(Tweens, RotationTakesTheShortestArc) {
   object.SetEulerAngles({0, 350, 0});
-  tweens.Start({.kind = TweenKind::RotateTo, .target = object, .values = {0, 0, 0}, .duration = 1.0F,
-                .ease = Ease::Linear});
+  tweens.Start(
+      {.kind = TweenKind::RotateTo, .target = object, .values = {0, 0, 0}, .duration = 1.0F, .ease = Ease::Linear});
   Frames(30);
   EXPECT_NEAR(object.EulerAngles().y, 355.0F, 1e-2F);
   Frames(30);
@@ -161,8 +174,14 @@ TEST_F(Tweens, RotationTakesTheShortestArc) {
 }
 
 TEST_F(Tweens, PingPongGoesThereAndBackEndlessly) {
-  tweens.Start({.kind = TweenKind::ScaleTo, .target = object, .values = {1.05F, 1.05F, 0}, .axes = Axes::XY,
-                .duration = 0.5F, .ease = Ease::Linear, .loop = Loop::PingPong, .onComplete = "Done"});
+  tweens.Start({.kind = TweenKind::ScaleTo,
+                .target = object,
+                .values = {1.05F, 1.05F, 0},
+                .axes = Axes::XY,
+                .duration = 0.5F,
+                .ease = Ease::Linear,
+                .loop = Loop::PingPong,
+                .onComplete = "Done"});
   Frames(30);
   EXPECT_TRUE(Near(object.LocalScale(), {1.05F, 1.05F, 1}));
   Frames(15);
@@ -176,8 +195,7 @@ TEST_F(Tweens, PingPongGoesThereAndBackEndlessly) {
 
 TEST_F(Tweens, RealTimeTweensIgnoreTheTimeScale) {
   SceneObject& paused = world.CreateObject("Paused");
-  tweens.Start({.kind = TweenKind::MoveTo, .target = object, .values = {1, 0, 0}, .duration = 0.25F,
-                .realTime = true});
+  tweens.Start({.kind = TweenKind::MoveTo, .target = object, .values = {1, 0, 0}, .duration = 0.25F, .realTime = true});
   tweens.Start({.kind = TweenKind::MoveTo, .target = paused, .values = {1, 0, 0}, .duration = 0.25F});
   world.GetClock().SetTimeScale(0.0F);
   Frames(15);
@@ -188,8 +206,12 @@ TEST_F(Tweens, RealTimeTweensIgnoreTheTimeScale) {
 
 TEST_F(Tweens, CompletionIsCalledOnTheGivenObject) {
   SceneObject& mover = world.CreateObject("Coin");
-  tweens.Start({.kind = TweenKind::MoveTo, .target = mover, .values = {1, 0, 0}, .duration = 0.1F,
-                .onComplete = "Done", .onCompleteTarget = object});
+  tweens.Start({.kind = TweenKind::MoveTo,
+                .target = mover,
+                .values = {1, 0, 0},
+                .duration = 0.1F,
+                .onComplete = "Done",
+                .onCompleteTarget = object});
   Frames(6);
   EXPECT_EQ(receiver.done, 1);
   EXPECT_FALSE(log.Contains("has a method"));
@@ -201,8 +223,12 @@ TEST_F(Tweens, CompletionIsCalledOnTheGivenObject) {
 TEST_F(Tweens, ASecondTweenOfTheSameKindStopsTheRunningOne) {
   tweens.Start({.kind = TweenKind::MoveTo, .target = object, .values = {10, 0, 0}, .onComplete = "Done"});
   Frames(30);
-  tweens.Start({.kind = TweenKind::MoveTo, .target = object, .values = {0, 0, 5}, .axes = Axes::Z,
-                .duration = 0.5F, .ease = Ease::Linear});
+  tweens.Start({.kind = TweenKind::MoveTo,
+                .target = object,
+                .values = {0, 0, 5},
+                .axes = Axes::Z,
+                .duration = 0.5F,
+                .ease = Ease::Linear});
   tweens.Start({.kind = TweenKind::ScaleTo, .target = object, .values = {3, 3, 3}}); // another kind runs on
   Frames(30);
   // The second starts at frame 31, after the first took its step of that frame.
@@ -215,8 +241,8 @@ TEST_F(Tweens, ASecondTweenOfTheSameKindStopsTheRunningOne) {
 }
 
 TEST_F(Tweens, AnIdenticalSecondRequestIsDropped) {
-  const TweenRequest request{.kind = TweenKind::MoveTo, .target = object, .values = {10, 0, 0}, .ease = Ease::Linear,
-                             .onComplete = "Done"};
+  const TweenRequest request{
+      .kind = TweenKind::MoveTo, .target = object, .values = {10, 0, 0}, .ease = Ease::Linear, .onComplete = "Done"};
   tweens.Start(request);
   Frames(30);
   tweens.Start(request);
@@ -229,7 +255,10 @@ TEST_F(Tweens, AnIdenticalSecondRequestIsDropped) {
 
 TEST_F(Tweens, SwitchingTheObjectOffSettlesItsTweens) {
   SceneObject& child = world.CreateObject("Child", &object);
-  tweens.Start({.kind = TweenKind::MoveTo, .target = child, .values = {5, 0, 0}, .onComplete = "Done",
+  tweens.Start({.kind = TweenKind::MoveTo,
+                .target = child,
+                .values = {5, 0, 0},
+                .onComplete = "Done",
                 .onCompleteTarget = object});
   tweens.Start({.kind = TweenKind::Value, .target = object, .from = 0, .to = 300, .duration = 2.0F, .onStep = "Step"});
   object.SetLocalScale({2, 2, 2});
@@ -247,8 +276,13 @@ TEST_F(Tweens, SwitchingTheObjectOffSettlesItsTweens) {
 TEST_F(Tweens, AnElementHiddenMidPopInPopsInAgainAndRestsAtItsDesignedScale) {
   const glm::vec3 designed{1.5F, 1.5F, 1};
   object.SetLocalScale(designed);
-  const TweenRequest popIn{.kind = TweenKind::ScaleFrom, .target = object, .values = {0.1F, 0.1F, 0},
-                           .axes = Axes::XY, .duration = 0.25F, .ease = Ease::EaseOutBack, .realTime = true};
+  const TweenRequest popIn{.kind = TweenKind::ScaleFrom,
+                           .target = object,
+                           .values = {0.1F, 0.1F, 0},
+                           .axes = Axes::XY,
+                           .duration = 0.25F,
+                           .ease = Ease::EaseOutBack,
+                           .realTime = true};
   for (int shown = 0; shown < 5; ++shown) {
     tweens.Start(popIn);
     EXPECT_TRUE(Near(object.LocalScale(), {0.1F, 0.1F, 1}));
@@ -270,8 +304,8 @@ TEST_F(Tweens, ARequestForAnObjectThatIsOffSettlesAtTheNextStep) {
 }
 
 TEST_F(Tweens, StopEndsOneTweenWhereItStands) {
-  const TweenId id = tweens.Start({.kind = TweenKind::MoveTo, .target = object, .values = {10, 0, 0},
-                                   .ease = Ease::Linear, .onComplete = "Done"});
+  const TweenId id = tweens.Start(
+      {.kind = TweenKind::MoveTo, .target = object, .values = {10, 0, 0}, .ease = Ease::Linear, .onComplete = "Done"});
   Frames(30);
   EXPECT_TRUE(tweens.IsRunning(id));
   tweens.Stop(id);
