@@ -1,5 +1,7 @@
 #include "engine/core/ComponentType.h"
 
+#include "engine/core/Component.h"
+
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -44,13 +46,49 @@ const MethodEntry* ComponentType::FindMethod(MethodId id) const {
   return nullptr;
 }
 
+const FieldEntry* ComponentType::FindField(std::string_view name) const {
+  for (const FieldEntry& entry : fields_)
+    if (entry.name == name) return &entry;
+  return nullptr;
+}
+
+std::unique_ptr<Component> ComponentType::Create() const { return create_ != nullptr ? create_() : nullptr; }
+
 const std::vector<const ComponentType*>& ComponentType::All() { return Types(); }
+
+const ComponentType* ComponentType::Find(std::string_view name) {
+  for (const ComponentType* type : Types())
+    if (type->name_ == name) return type;
+  return nullptr;
+}
 
 void ComponentType::Register(const ComponentType* type) { Types().push_back(type); }
 
 void ComponentType::ResetAllStatics() {
   for (const ComponentType* type : Types())
     if (type->resetStatics_ != nullptr) type->resetStatics_();
+}
+
+std::string_view DescribeKind(FieldKind kind) {
+  switch (kind) {
+  case FieldKind::Bool:
+    return "true or false";
+  case FieldKind::Int:
+    return "a whole number";
+  case FieldKind::Float:
+    return "a number";
+  case FieldKind::String:
+    return "a text";
+  case FieldKind::Vector3:
+    return "three numbers [x, y, z]";
+  case FieldKind::ObjectReference:
+    return "a reference to an object {\"ref\": \"#id\" or \"Path/To/Object\"}, or null";
+  case FieldKind::ComponentReference:
+    return "a reference to an object carrying the component {\"ref\": ...}, or null";
+  case FieldKind::TemplateReference:
+    return "a reference to a template {\"template\": \"Name\"}, or null";
+  }
+  return "a value";
 }
 
 namespace detail {

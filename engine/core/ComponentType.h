@@ -15,15 +15,24 @@
 //     }
 //   };
 //
-// Delayed calls, tween callbacks, and later UI buttons and scene files all find
-// methods through this one registry. A class without Describe gets its C++ name
-// and no methods.
+// Fields (see Field.h) are what scene files may set:
+//
+//       type.Field<&Door::OpenAngle>("OpenAngle");
+//
+// Delayed calls, tween callbacks, UI buttons and scene files all find methods and
+// fields through this one registry. A class without Describe gets its C++ name,
+// no fields and no methods. A class that scene files create by name also needs
+// ENGINE_REGISTER_COMPONENT(Door) in its source file, so the registry knows it
+// before any scene is read.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
+
+#include "engine/core/Field.h"
 
 namespace engine {
 
@@ -40,6 +49,10 @@ struct MethodEntry {
   void (*callFloat)(Component&, float) = nullptr; // set for void M(float)
 };
 
+// The one ComponentType of T, built on first use (defined in ComponentTypeImpl.h).
+template <class T>
+const ComponentType& TypeOf();
+
 class ComponentType {
 public:
   const std::string& Name() const { return name_; }
@@ -47,9 +60,16 @@ public:
   bool TakesAfterFrameStep() const { return takesAfterFrameStep_; }
   const MethodEntry* FindMethod(MethodId id) const;
   const std::vector<MethodEntry>& Methods() const { return methods_; }
+  const FieldEntry* FindField(std::string_view name) const;
+  const std::vector<FieldEntry>& Fields() const { return fields_; }
+  // Makes a component with the constructor's defaults; nullptr for a type that
+  // cannot be made without arguments (and so cannot come from a scene file).
+  std::unique_ptr<Component> Create() const;
+  bool CanCreate() const { return create_ != nullptr; }
 
   // Every type described so far, in the order they were first used.
   static const std::vector<const ComponentType*>& All();
+  static const ComponentType* Find(std::string_view name);
   // Resets the class-wide fields of every described type that declared them.
   static void ResetAllStatics();
 
@@ -61,6 +81,8 @@ private:
   bool takesFrameStep_ = false;
   bool takesAfterFrameStep_ = false;
   std::vector<MethodEntry> methods_;
+  std::vector<FieldEntry> fields_;
+  std::unique_ptr<Component> (*create_)() = nullptr;
   void (*resetStatics_)() = nullptr;
 
   static void Register(const ComponentType* type);
@@ -91,6 +113,24 @@ public:
     return *this;
   }
 
+  // Registers the public data member `M` as a scene setting named `name`.
+  template <auto M>
+  TypeBuilder& Field(std::string_view name) {
+    using Member = std::remove_cvref_t<decltype(std::declval<T&>().*M)>;
+    using Traits = detail::FieldTraits<Member>;
+    FieldEntry entry;
+    entry.name = std::string(name);
+    entry.kind = Traits::kKind;
+    entry.isArray = Traits::kIsArray;
+    if constexpr (Traits::kKind == FieldKind::ComponentReference) {
+      using Target = typename detail::ComponentOf<Member>::Type;
+      entry.componentType = []() -> const ComponentType* { return &TypeOf<Target>(); };
+    }
+    entry.assign = [](Component& c, const FieldValue& value) { static_cast<T&>(c).*M = Traits::Convert(value); };
+    type_.fields_.push_back(std::move(entry));
+    return *this;
+  }
+
   TypeBuilder& Statics(void (*reset)()) {
     type_.resetStatics_ = reset;
     return *this;
@@ -112,8 +152,9 @@ concept Describable = requires(TypeBuilder<T>& builder) {
 };
 } // namespace detail
 
-// The one ComponentType of T, built on first use (defined in ComponentTypeImpl.h).
-template <class T>
-const ComponentType& TypeOf();
+// Makes the registry know T from program start, in T's source file:
+//   ENGINE_REGISTER_COMPONENT(Door);
+#define ENGINE_REGISTER_COMPONENT(T)                                                                                   \
+  [[maybe_unused]] static const ::engine::ComponentType& engineRegistered_##T = ::engine::TypeOf<T>()
 
 } // namespace engine

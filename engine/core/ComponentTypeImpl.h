@@ -18,6 +18,8 @@ bool TypeBuilder<T>::Build(ComponentType& type) {
   // without a per-frame step costs nothing per frame.
   type.takesFrameStep_ = !std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>;
   type.takesAfterFrameStep_ = !std::is_same_v<decltype(&T::OnAfterFrame), void (Component::*)()>;
+  if constexpr (std::is_default_constructible_v<T>)
+    type.create_ = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
   ComponentType::Register(&type);
   return true;
 }

@@ -82,6 +82,11 @@ Component& SceneObject::Attach(std::unique_ptr<Component> component, const Compo
   return attached;
 }
 
+Component* SceneObject::AddComponent(const ComponentType& type) {
+  std::unique_ptr<Component> component = type.Create();
+  return component != nullptr ? &Attach(std::move(component), type) : nullptr;
+}
+
 int SceneObject::CallMethod(MethodId method) {
   int called = 0;
   for (std::size_t i = 0; i < components_.size(); ++i) {

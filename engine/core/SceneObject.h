@@ -89,6 +89,10 @@ public:
   template <class T, class... Args>
   T& AddComponent(Args&&... args);
 
+  // Adds a component by its registered type, as scene files do; nullptr when the
+  // type cannot be made without constructor arguments.
+  Component* AddComponent(const ComponentType& type);
+
   // The first component of type T (or derived from it), or nullptr.
   template <class T>
   T* GetComponent() const;

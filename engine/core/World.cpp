@@ -259,11 +259,9 @@ std::unique_ptr<SceneObject> World::Detach(SceneObject& object) {
 // ---- Scenes -------------------------------------------------------------------
 
 bool World::LoadScene(std::string_view name) {
-  if (scenes_.Find(name) == nullptr) {
-    log::Error(fmt::format("scene: no scene named '{}'; the current scene stays", name));
-    return false;
-  }
-  pendingScene_ = std::string(name);
+  SceneLibrary::Recipe recipe = scenes_.Prepare(name);
+  if (!recipe) return false;
+  pendingScene_ = PendingScene{std::string(name), std::move(recipe)};
   return true;
 }
 
@@ -276,20 +274,19 @@ bool World::LoadSceneNow(std::string_view name) {
 
 void World::ApplySceneLoad() {
   if (!pendingScene_) return;
-  const std::string name = std::move(*pendingScene_);
+  const PendingScene pending = std::move(*pendingScene_);
   pendingScene_.reset();
-  ReplaceScene(name);
+  ReplaceScene(pending.name, pending.recipe);
 }
 
-void World::ReplaceScene(const std::string& name) {
+void World::ReplaceScene(const std::string& name, const SceneLibrary::Recipe& recipe) {
   for (const Stage& stage : stages_) stage.stage->OnSceneUnload(*this);
   for (const auto& root : roots_)
     if (!root->keepAcrossLoads_) Remove(*root);
   ApplyRemovals();
   sceneName_ = name;
-  const SceneLibrary::Recipe* recipe = scenes_.Find(name);
   BuildScope scope(*this);
-  (*recipe)(*this);
+  recipe(*this);
 }
 
 // ---- Frame --------------------------------------------------------------------

@@ -81,7 +81,8 @@ public:
 
   // ---- Scenes ----------------------------------------------------------------
   // Asks for a scene by name; it replaces the current one at the end of the frame.
-  // An unknown name is logged and the current scene stays. Returns whether known.
+  // A scene file is read and checked now: an unknown name or a broken file is
+  // logged and the current scene stays. Returns whether the load will happen.
   bool LoadScene(std::string_view name);
   bool ReloadScene() { return LoadScene(sceneName_); }
   // Loads at once; only between frames (at start-up, in tests).
@@ -126,7 +127,7 @@ private:
   void Dismantle(Component& component);
   void ReleaseTree(SceneObject& object);
   void ApplySceneLoad();
-  void ReplaceScene(const std::string& name);
+  void ReplaceScene(const std::string& name, const SceneLibrary::Recipe& recipe);
 
   std::vector<std::unique_ptr<SceneObject>>& SiblingsOf(const SceneObject& object);
   std::unique_ptr<SceneObject> Detach(SceneObject& object);
@@ -136,7 +137,11 @@ private:
   Tweener tweener_{clock_};
   SceneLibrary scenes_;
   std::string sceneName_;
-  std::optional<std::string> pendingScene_;
+  struct PendingScene {
+    std::string name;
+    SceneLibrary::Recipe recipe;
+  };
+  std::optional<PendingScene> pendingScene_;
 
   std::vector<std::unique_ptr<SceneObject>> roots_;
   // Components that take each step, in creation order. Entries are removed

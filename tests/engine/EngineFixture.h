@@ -26,10 +26,17 @@ inline ::testing::AssertionResult Near(const glm::vec3& actual, const glm::vec3&
 // Resets the class-wide fields of every component type that declares them.
 inline void ResetStatics() { ComponentType::ResetAllStatics(); }
 
+// What test components did, in the order they did it (Probe writes "name:step").
+inline std::vector<std::string>& Journal() {
+  static std::vector<std::string> journal;
+  return journal;
+}
+
 class EngineTest : public ::testing::Test {
 protected:
   EngineTest() {
     ResetStatics();
+    Journal().clear();
     Random::Seed(1);
   }
   ~EngineTest() override { ResetStatics(); }
@@ -41,12 +48,6 @@ protected:
   FixedStepRunner runner{world};
 };
 
-// The steps a Probe has been through, as "name:step", in the order they ran.
-inline std::vector<std::string>& Journal() {
-  static std::vector<std::string> journal;
-  return journal;
-}
-
 // A component that writes every lifecycle step it takes to the Journal.
 class Probe : public Component {
 public:
@@ -55,7 +56,6 @@ public:
     type.Name("Probe");
     type.Method<&Probe::Ping>("Ping");
     type.Method<&Probe::Take>("Take");
-    type.Statics([] { Journal().clear(); });
   }
 
   void OnCreate() override { Note("create"); }

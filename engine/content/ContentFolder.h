@@ -1,0 +1,54 @@
+#pragma once
+// ContentFolder: the game's data on disk, found by name.
+//
+//   <root>/scenes/<Name>.json      scenes, loaded with World::LoadScene("Name")
+//   <root>/templates/<Name>.json   templates, copied into scenes that name them
+//
+// Names are plain file names (letters, digits, space, '_', '-', '.'), never paths,
+// so a name written in a scene cannot reach outside the folder.
+//
+// Set up once: ContentFolder content(root); world.Scenes().AddSource(content);
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/content/SceneReader.h"
+#include "engine/core/SceneLibrary.h"
+
+namespace engine::content {
+
+class ContentFolder final : public SceneLibrary::Source {
+public:
+  explicit ContentFolder(std::filesystem::path root);
+
+  // The folder given (when `given` is not empty), else the content folder next to
+  // the running executable (beside it, or in ../share/shoeshop for an install).
+  // On failure returns nothing and says why in `error`.
+  static std::optional<std::filesystem::path> Locate(const std::string& given, std::string& error);
+
+  const std::filesystem::path& Root() const { return root_; }
+
+  ReadResult ReadScene(std::string_view name);
+  TemplateRef LoadTemplate(std::string_view name, std::string& error);
+
+  // Reads and checks every scene and template file; one message per broken file,
+  // none when all are good.
+  std::vector<std::string> ValidateAll();
+
+  SceneLibrary::Recipe Prepare(std::string_view name, bool& found) override;
+
+private:
+  ReadResult ReadFile(const std::filesystem::path& path, FileKind kind);
+
+  std::filesystem::path root_;
+  std::set<std::string, std::less<>> readingTemplates_; // names being read, to refuse a template inside itself
+};
+
+// True for a name that can stand for a file in the content folder.
+bool IsPlainName(std::string_view name);
+
+} // namespace engine::content

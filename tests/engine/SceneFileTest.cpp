@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <gmock/gmock.h>
+
+#include "engine/content/ContentFolder.h"
+#include "engine/core/Template.h"
+#include "tests/engine/EngineFixture.h"
+
+namespace engine::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+// A component with a field of every kind a scene file can set.
+class Gadget : public Component {
+public:
+  static void Describe(TypeBuilder<Gadget>& type) {
+    type.Name("Gadget");
+    type.Field<&Gadget::Flag>("Flag");
+    type.Field<&Gadget::Count>("Count");
+    type.Field<&Gadget::Speed>("Speed");
+    type.Field<&Gadget::Label>("Label");
+    type.Field<&Gadget::Offset>("Offset");
+    type.Field<&Gadget::Target>("Target");
+    type.Field<&Gadget::Partner>("Partner");
+    type.Field<&Gadget::Coin>("Coin");
+    type.Field<&Gadget::Flags>("Flags");
+    type.Field<&Gadget::Counts>("Counts");
+    type.Field<&Gadget::Speeds>("Speeds");
+    type.Field<&Gadget::Labels>("Labels");
+    type.Field<&Gadget::Offsets>("Offsets");
+    type.Field<&Gadget::Stops>("Stops");
+    type.Field<&Gadget::Partners>("Partners");
+    type.Field<&Gadget::Levels>("Levels");
+    type.Statics([] { Loads = 0; });
+  }
+  void OnCreate() override {
+    ++Loads;
+    targetKnownAtCreation = Target.Get() != nullptr;
+    Journal().push_back(Object().Name());
+  }
+
+  bool Flag = false;
+  std::int32_t Count = 7;
+  float Speed = 1.5F;
+  std::string Label = "none";
+  glm::vec3 Offset{1, 2, 3};
+  Handle<SceneObject> Target;
+  Handle<Gadget> Partner;
+  TemplateRef Coin;
+  std::vector<bool> Flags;
+  std::vector<std::int32_t> Counts;
+  std::vector<float> Speeds;
+  std::vector<std::string> Labels;
+  std::vector<glm::vec3> Offsets;
+  std::vector<Handle<SceneObject>> Stops;
+  std::vector<Handle<Gadget>> Partners;
+  std::vector<TemplateRef> Levels;
+
+  bool targetKnownAtCreation = false;
+  static inline int Loads = 0;
+};
+ENGINE_REGISTER_COMPONENT(Gadget);
+
+// A type that scene files cannot make: it has no constructor without arguments.
+class NeedsArgument : public Component {
+public:
+  explicit NeedsArgument(int value) : value_(value) {}
+  static void Describe(TypeBuilder<NeedsArgument>& type) { type.Name("NeedsArgument"); }
+
+private:
+  int value_;
+};
+ENGINE_REGISTER_COMPONENT(NeedsArgument);
+
+class SceneFiles : public EngineTest {
+protected:
+  SceneFiles() : root_(fs::temp_directory_path() / fs::path("shoeshop-content-" + std::to_string(::getpid()))) {
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "scenes");
+    fs::create_directories(root_ / "templates");
+    world.Scenes().AddSource(content);
+  }
+  ~SceneFiles() override { fs::remove_all(root_); }
+
+  void Write(const std::string& relative, const std::string& text) const {
+    std::ofstream(root_ / relative) << text;
+  }
+  Gadget& GadgetOn(const char* name) const { return *world.Find(name)->GetComponent<Gadget>(); }
+
+  fs::path root_;
+  content::ContentFolder content{root_};
+};
+
+constexpr const char* kEveryKind = R"({
+  "objects": [
+    { "name": "Shop", "id": "shop", "tag": "Floor", "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2],
+      "components": [ { "type": "Gadget", "fields": {
+        "Flag": true, "Count": -42, "Speed": 0.25, "Label": "Level ", "Offset": [4, 5, 6],
+        "Target": {"ref": "Shop/Shelf/Shoe"}, "Partner": {"ref": "#counter"}, "Coin": {"template": "Coin"},
+        "Flags": [true, false], "Counts": [1, 2147483647], "Speeds": [0.5, 2], "Labels": ["a", "b"],
+        "Offsets": [[1, 1, 1], [0, 0, -1]], "Stops": [{"ref": "#counter"}, null, {"ref": "Shop"}],
+        "Partners": [{"ref": "#counter"}], "Levels": [{"template": "Level"}, {"template": "Coin"}]
+      } } ],
+      "children": [
+        { "name": "Shelf", "children": [ { "name": "Shoe", "components": [ { "type": "Gadget" } ] } ] },
+        { "name": "Counter", "id": "counter", "active": false, "components": [ { "type": "Gadget" } ] }
+      ] },
+    { "name": "Door", "components": [ { "type": "Gadget", "fields": { "Target": null } } ] }
+  ],
+  "templates": {
+    "Coin": { "name": "Coin", "components": [ { "type": "Gadget", "fields": { "Target": {"ref": "Coin/Shine"} } } ],
+              "children": [ { "name": "Shine" } ] }
+  }
+})";
+
+constexpr const char* kLevelTemplate = R"({
+  "objects": [ { "name": "Level", "components": [ { "type": "Gadget", "fields": {
+    "Target": {"ref": "#stand"}, "Partner": {"ref": "Level/Stand"} } } ],
+    "children": [ { "name": "Stand", "id": "stand", "components": [ { "type": "Gadget" } ] } ] } ]
+})";
+
+TEST_F(SceneFiles, ASceneLoadsWithEveryFieldKind) {
+  Write("scenes/Shop.json", kEveryKind);
+  Write("templates/Level.json", kLevelTemplate);
+  ASSERT_TRUE(world.LoadSceneNow("Shop")) << ::testing::PrintToString(log.Texts());
+
+  SceneObject& shop = *world.Find("Shop");
+  EXPECT_EQ(shop.Tag(), "Floor");
+  EXPECT_TRUE(Near(shop.LocalPosition(), {1, 2, 3}));
+  EXPECT_TRUE(Near(shop.LocalEulerAngles(), {0, 90, 0}, 1e-3F));
+  EXPECT_TRUE(Near(shop.LocalScale(), {2, 2, 2}));
+  EXPECT_FALSE(world.Find("Counter")->ActiveSelf());
+
+  const Gadget& g = GadgetOn("Shop");
+  EXPECT_TRUE(g.Flag);
+  EXPECT_EQ(g.Count, -42);
+  EXPECT_EQ(g.Speed, 0.25F);
+  EXPECT_EQ(g.Label, "Level ");
+  EXPECT_TRUE(Near(g.Offset, {4, 5, 6}));
+  EXPECT_EQ(g.Target.Get(), world.Find("Shoe"));
+  EXPECT_EQ(g.Partner.Get(), world.Find("Counter")->GetComponent<Gadget>());
+  ASSERT_TRUE(g.Coin);
+  EXPECT_EQ(g.Coin->Name(), "Coin");
+  EXPECT_EQ(g.Flags, (std::vector<bool>{true, false}));
+  EXPECT_EQ(g.Counts, (std::vector<std::int32_t>{1, 2147483647}));
+  EXPECT_EQ(g.Speeds, (std::vector<float>{0.5F, 2.0F}));
+  EXPECT_EQ(g.Labels, (std::vector<std::string>{"a", "b"}));
+  ASSERT_EQ(g.Offsets.size(), 2U);
+  EXPECT_TRUE(Near(g.Offsets[1], {0, 0, -1}));
+  ASSERT_EQ(g.Stops.size(), 3U);
+  EXPECT_EQ(g.Stops[0].Get(), world.Find("Counter"));
+  EXPECT_FALSE(g.Stops[1]);
+  EXPECT_EQ(g.Stops[2].Get(), &shop);
+  ASSERT_EQ(g.Partners.size(), 1U);
+  EXPECT_EQ(g.Partners[0], g.Partner);
+  ASSERT_EQ(g.Levels.size(), 2U);
+  EXPECT_EQ(g.Levels[0]->Name(), "Level");
+  EXPECT_EQ(g.Levels[1], g.Coin) << "one template named twice is one template";
+}
+
+TEST_F(SceneFiles, FieldsTheFileDoesNotNameKeepTheConstructorsDefaults) {
+  Write("scenes/Shop.json", kEveryKind);
+  Write("templates/Level.json", kLevelTemplate);
+  ASSERT_TRUE(world.LoadSceneNow("Shop"));
+  const Gadget& shoe = GadgetOn("Shoe");
+  EXPECT_FALSE(shoe.Flag);
+  EXPECT_EQ(shoe.Count, 7);
+  EXPECT_EQ(shoe.Speed, 1.5F);
+  EXPECT_EQ(shoe.Label, "none");
+  EXPECT_TRUE(Near(shoe.Offset, {1, 2, 3}));
+  EXPECT_FALSE(shoe.Target);
+  EXPECT_FALSE(shoe.Coin);
+  EXPECT_TRUE(shoe.Levels.empty());
+}
+
+TEST_F(SceneFiles, ReferencesResolveBeforeAnyCreationStepAndCreationFollowsFileOrder) {
+  Write("scenes/Shop.json", kEveryKind);
+  Write("templates/Level.json", kLevelTemplate);
+  ASSERT_TRUE(world.LoadSceneNow("Shop"));
+  EXPECT_TRUE(GadgetOn("Shop").targetKnownAtCreation);
+  EXPECT_THAT(Journal(), ElementsAre("Shop", "Shoe", "Door")) << "depth first; the inactive Counter waits";
+}
+
+TEST_F(SceneFiles, ATemplateCopiedTwiceGivesIndependentCopiesThatPointInsideThemselves) {
+  Write("scenes/Shop.json", kEveryKind);
+  Write("templates/Level.json", kLevelTemplate);
+  ASSERT_TRUE(world.LoadSceneNow("Shop"));
+  for (const TemplateRef& source : GadgetOn("Shop").Levels) {
+    SCOPED_TRACE(source->Name());
+    SceneObject& first = world.Instantiate(*source);
+    SceneObject& second = world.Instantiate(*source);
+    ASSERT_NE(&first, &second);
+    const Gadget& a = *first.GetComponent<Gadget>();
+    const Gadget& b = *second.GetComponent<Gadget>();
+    EXPECT_EQ(a.Target.Get(), &first.Child(0));
+    EXPECT_EQ(b.Target.Get(), &second.Child(0));
+    if (source->Name() == "Level") {
+      EXPECT_EQ(a.Partner.Get(), first.Child(0).GetComponent<Gadget>());
+      EXPECT_EQ(b.Partner.Get(), second.Child(0).GetComponent<Gadget>());
+    }
+  }
+}
+
+TEST_F(SceneFiles, AReloadByNameGivesFreshObjectsAndKeepsClassWideFields) {
+  Write("scenes/Door.json", R"({ "objects": [ { "name": "Door", "components": [ { "type": "Gadget" } ] } ] })");
+  ASSERT_TRUE(world.LoadSceneNow("Door"));
+  Handle<SceneObject> first = world.Find("Door");
+  Frames(1);
+  ASSERT_TRUE(world.ReloadScene());
+  Frames(1);
+  EXPECT_FALSE(first);
+  ASSERT_NE(world.Find("Door"), nullptr);
+  EXPECT_EQ(Gadget::Loads, 2);
+}
+
+struct BadFile {
+  const char* name;
+  const char* text;
+  const char* message;
+};
+
+const BadFile kBadFiles[] = {
+    {"malformed JSON", "{\n  \"objects\": [\n    { \"name\": \"Door\" ,, }\n  ]\n}",
+     "scenes/Bad.json:3:23: malformed JSON: syntax error"},
+    {"unknown component type", R"({"objects": [{"name": "Shop", "children": [{"name": "Door", "components": [{"type": "Gadjet"}]}]}]})",
+     "scenes/Bad.json: object 'Shop/Door': unknown component type \"Gadjet\""},
+    {"unknown field", R"({"objects": [{"name": "Door", "components": [{"type": "Gadget", "fields": {"Sped": 1}}]}]})",
+     "scenes/Bad.json: object 'Door': Gadget.Sped: unknown field of Gadget"},
+    {"value of the wrong kind", R"({"objects": [{"name": "Door", "components": [{"type": "Gadget", "fields": {"Count": 1.5}}]}]})",
+     "object 'Door': Gadget.Count: expected a whole number, found 1.5"},
+    {"wrong kind inside an array", R"({"objects": [{"name": "Door", "components": [{"type": "Gadget", "fields": {"Labels": ["a", 2]}}]}]})",
+     "object 'Door': Gadget.Labels[1]: expected a text, found 2"},
+    {"number too large for an int", R"({"objects": [{"name": "Door", "components": [{"type": "Gadget", "fields": {"Count": 2147483648}}]}]})",
+     "Gadget.Count: 2147483648 does not fit a 32-bit whole number"},
+    {"reference to nothing", R"({"objects": [{"name": "Door", "components": [{"type": "Gadget", "fields": {"Target": {"ref": "#frame"}}}]}]})",
+     "object 'Door': Gadget.Target: reference to nothing: no object has the id \"frame\""},
+    {"path to nothing", R"({"objects": [{"name": "Door", "components": [{"type": "Gadget", "fields": {"Stops": [{"ref": "Door/Frame"}]}}]}]})",
+     "Gadget.Stops[0]: reference to nothing: no object at the path \"Door/Frame\""},
+    {"component the target does not carry", R"({"objects": [{"name": "Door", "components": [{"type": "Gadget", "fields": {"Partner": {"ref": "Wall"}}}]}, {"name": "Wall"}]})",
+     "object 'Door': Gadget.Partner: object 'Wall' carries no Gadget component"},
+    {"duplicate id", R"({"objects": [{"name": "Door", "id": "x"}, {"name": "Wall", "children": [{"name": "Brick", "id": "x"}]}]})",
+     "object 'Wall/Brick': duplicate id \"x\": object 'Door' has it already"},
+    {"unknown object key", R"({"objects": [{"name": "Door", "positon": [0, 0, 0]}]})",
+     "object 'Door': unknown object key \"positon\""},
+    {"vector of two numbers", R"({"objects": [{"name": "Door", "scale": [1, 1]}]})",
+     "object 'Door': scale: expected three numbers [x, y, z], found [1,1]"},
+    {"missing template", R"({"objects": [{"name": "Door", "components": [{"type": "Gadget", "fields": {"Coin": {"template": "Cion"}}}]}]})",
+     "Gadget.Coin: template \"Cion\": not in this file, and there is no"},
+    {"template inside itself", R"({"objects": [], "templates": {"Box": {"name": "Box", "components": [{"type": "Gadget", "fields": {"Coin": {"template": "Box"}}}]}}})",
+     "template 'Box' contains a copy of itself"},
+    {"reference out of a template", R"({"objects": [{"name": "Door", "id": "door"}], "templates": {"Box": {"name": "Box", "components": [{"type": "Gadget", "fields": {"Target": {"ref": "#door"}}}]}}})",
+     "template 'Box', object 'Box': Gadget.Target: \"#door\" is outside this template"},
+    {"type that needs arguments", R"({"objects": [{"name": "Door", "components": [{"type": "NeedsArgument"}]}]})",
+     "component type \"NeedsArgument\" cannot be made from a file"},
+    {"object without a name", R"({"objects": [{"tag": "Door"}]})", "objects: an object needs a \"name\""},
+};
+
+TEST_F(SceneFiles, ABrokenFileStopsTheLoadWithOneClearMessageAndTheSceneStays) {
+  Write("scenes/Good.json", R"({ "objects": [ { "name": "Kept", "components": [ { "type": "Gadget" } ] } ] })");
+  ASSERT_TRUE(world.LoadSceneNow("Good"));
+  for (const BadFile& bad : kBadFiles) {
+    SCOPED_TRACE(bad.name);
+    Write("scenes/Bad.json", bad.text);
+    log.Clear();
+    EXPECT_FALSE(world.LoadScene("Bad"));
+    Frames(1);
+    ASSERT_EQ(log.Lines().size(), 1U) << ::testing::PrintToString(log.Texts());
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
+    EXPECT_THAT(log.Lines()[0].text, HasSubstr(bad.message));
+    EXPECT_EQ(world.SceneName(), "Good");
+    EXPECT_EQ(world.RootCount(), 1U) << "nothing half-loaded stays";
+    EXPECT_NE(world.Find("Kept"), nullptr);
+
+    const std::vector<std::string> faults = content.ValidateAll();
+    ASSERT_EQ(faults.size(), 1U);
+    EXPECT_THAT(faults[0], HasSubstr(bad.message));
+  }
+}
+
+TEST_F(SceneFiles, NamesThatAreNotPlainFileNamesAreRefused) {
+  Write("secret.json", R"({ "objects": [ { "name": "Secret" } ] })");
+  EXPECT_FALSE(world.LoadScene("../secret"));
+  EXPECT_FALSE(content::IsPlainName("../secret"));
+  EXPECT_FALSE(content::IsPlainName("/etc/passwd"));
+  EXPECT_FALSE(content::IsPlainName(".hidden"));
+  EXPECT_TRUE(content::IsPlainName("Level 12_b-2.v1"));
+  std::string error;
+  EXPECT_EQ(content.LoadTemplate("../secret", error), nullptr);
+}
+
+TEST_F(SceneFiles, ValidateAllPassesAGoodFolder) {
+  Write("scenes/Shop.json", kEveryKind);
+  Write("templates/Level.json", kLevelTemplate);
+  EXPECT_TRUE(content.ValidateAll().empty());
+}
+
+} // namespace
+} // namespace engine::testing
