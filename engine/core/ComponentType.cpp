@@ -4,6 +4,7 @@
 
 #include <cxxabi.h>
 
+#include <cassert>
 #include <cstdlib>
 #include <memory>
 #include <unordered_map>
@@ -62,7 +63,12 @@ const ComponentType* ComponentType::Find(std::string_view name) {
   return nullptr;
 }
 
-void ComponentType::Register(const ComponentType* type) { Types().push_back(type); }
+void ComponentType::Register(const ComponentType* type) {
+  // Scene files name types: two classes answering to one name would make the
+  // file mean whichever registered first.
+  assert(Find(type->name_) == nullptr && "two component classes have the same type name; rename one in Describe");
+  Types().push_back(type);
+}
 
 void ComponentType::ResetAllStatics() {
   for (const ComponentType* type : Types())
