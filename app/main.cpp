@@ -1,18 +1,46 @@
-// shoeshop: the game's executable. Headless for now: plays a scene at a fixed
-// step for a number of game seconds and prints the engine log; --validate checks
-// every file of the content folder instead.
+// shoeshop: the game's executable.
+//
+//   shoeshop [--headless] [--seconds S] [--data-dir D]   play the game scene for S game seconds
+//   shoeshop --validate                                  check every file of the content folder
+//   shoeshop save show [--data-dir D]                    print the saved progress
+//   shoeshop save reset [--data-dir D]                   write the first-run progress
+//
+// Only the headless player exists so far; it prints the engine log.
+
+#include <iostream>
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "engine/analytics/AnalyticsSettings.h"
+#include "engine/analytics/DesignService.h"
+#include "engine/analytics/ServicesStage.h"
+#include "engine/analytics/SocialService.h"
 #include "engine/content/ContentFolder.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
+#include "engine/persist/AtomicFile.h"
+#include "engine/persist/DataFolder.h"
+#include "engine/persist/Preferences.h"
 #include "engine/platform/HeadlessBackend.h"
 #include "engine/time/FixedStepRunner.h"
+#include "game/GameData.h"
+#include "game/SaveData.h"
+#include "game/SaveFile.h"
 
 namespace {
+
+struct Options {
+  double seconds = 10.0;
+  float step = engine::FixedStepRunner::kDefaultStep;
+  std::string scene = "Game";
+  std::string content;
+  std::string dataDir;
+  std::uint64_t seed = 1;
+  bool headless = false;
+  bool validate = false;
+};
 
 int Validate(engine::content::ContentFolder& content) {
   const std::vector<std::string> faults = content.ValidateAll();
@@ -25,17 +53,72 @@ int Validate(engine::content::ContentFolder& content) {
   return 0;
 }
 
-int Play(engine::World& world, const std::string& scene, double seconds, float step) {
-  if (!world.LoadSceneNow(scene)) return 2;
-  const engine::FixedStepRunner timing(world, step);
-  engine::HeadlessBackend backend(step, timing.FramesIn(seconds));
+bool UseDataFolder(const std::string& given) {
+  std::string error;
+  const auto folder = engine::LocateDataFolder(given, error);
+  if (!folder) {
+    engine::log::Error(error);
+    return false;
+  }
+  engine::SetDataFolder(*folder);
+  return true;
+}
+
+// Reads the save file as it is, without repairing anything.
+int ShowSave() {
+  const std::string path = game::SaveData::FilePath();
+  const auto bytes = engine::ReadWholeFile(path);
+  if (!bytes) {
+    std::cout << "no save file at " << path << "\n";
+    return 1;
+  }
+  const game::DecodeResult decoded = game::DecodeGameData(*bytes);
+  if (!decoded.data) {
+    std::cout << path << " is damaged: " << decoded.error << "\n";
+    return 1;
+  }
+  const game::GameData& data = *decoded.data;
+  std::cout << path << "\n"
+            << "CurrentLevel " << data.CurrentLevel << "\nTotalLevelsPlayed " << data.TotalLevelsPlayed
+            << "\nGameCoins " << data.GameCoins << "\nSound " << data.Sound << "\nHaptics " << data.Haptics << "\n";
+  return 0;
+}
+
+int ResetSave() {
+  engine::prefs::SetInt("GameDataAvailable_1", 1);
+  if (!game::SaveFile(game::SaveData::FilePath()).Save(game::GameData{})) return 1;
+  std::cout << "wrote the first-run progress to " << game::SaveData::FilePath() << "\n";
+  return 0;
+}
+
+void StartAnalytics(const engine::content::ContentFolder& content, engine::World& world,
+                    engine::analytics::ServicesStage& stage) {
+  const auto file = content.Root() / "settings" / "analytics.json";
+  engine::analytics::SettingsResult loaded = engine::analytics::LoadAnalyticsSettings(file);
+  if (!loaded.settings) engine::log::Error(fmt::format("analytics: {}; going on with the defaults", loaded.error));
+  const engine::analytics::AnalyticsSettings settings = loaded.settings.value_or(engine::analytics::AnalyticsSettings{});
+  engine::analytics::SocialService::Instance().Configure(engine::DataFolder(), settings);
+  engine::analytics::DesignService::Instance().Configure(engine::DataFolder(), settings);
+  world.AddStage(engine::StageSlot::Input, stage);
+}
+
+int Play(engine::content::ContentFolder& content, const Options& options) {
+  engine::Random::Seed(options.seed);
+  engine::World world;
+  world.Scenes().AddSource(content);
+  engine::analytics::ServicesStage analytics;
+  StartAnalytics(content, world, analytics);
+  if (!world.LoadSceneNow(options.scene)) return 2;
+
+  const engine::FixedStepRunner timing(world, options.step);
+  engine::HeadlessBackend backend(options.step, timing.FramesIn(options.seconds));
   if (!backend.Init(world)) return 1;
   while (backend.NewFrame(world)) {
     world.Frame(backend.FrameSeconds());
     backend.Present(world);
   }
   backend.Shutdown(world);
-  engine::log::Info(fmt::format("shoeshop: played '{}' for {} frames, {:.3f} s of game time", scene,
+  engine::log::Info(fmt::format("shoeshop: played '{}' for {} frames, {:.3f} s of game time", world.SceneName(),
                                 world.GetClock().Frame(), world.GetClock().Time()));
   return 0;
 }
@@ -44,31 +127,35 @@ int Play(engine::World& world, const std::string& scene, double seconds, float s
 
 int main(int argc, char** argv) {
   CLI::App cli{"Shoe Shop: run a shoe shop, one customer at a time."};
-  double seconds = 10.0;
-  float step = engine::FixedStepRunner::kDefaultStep;
-  std::string scene = "Boot";
-  std::string contentOption;
-  std::uint64_t seed = 1;
-  bool validate = false;
-  cli.add_option("--seconds", seconds, "Seconds to play, at the fixed step")->check(CLI::NonNegativeNumber);
-  cli.add_option("--step", step, "Seconds per frame")->check(CLI::PositiveNumber);
-  cli.add_option("--scene", scene, "Scene to play");
-  cli.add_option("--seed", seed, "Seed of the game's random numbers");
-  cli.add_option("--content", contentOption, "The content folder (default: the one next to the executable)");
-  cli.add_flag("--validate", validate, "Check every scene and template file of the content folder, then exit");
+  cli.fallthrough();
+  Options options;
+  cli.add_flag("--headless", options.headless, "Play without a window (the only player so far)");
+  cli.add_option("--seconds", options.seconds, "Seconds to play, at the fixed step")->check(CLI::NonNegativeNumber);
+  cli.add_option("--step", options.step, "Seconds per frame")->check(CLI::PositiveNumber);
+  cli.add_option("--scene", options.scene, "Scene to play");
+  cli.add_option("--seed", options.seed, "Seed of the game's random numbers");
+  cli.add_option("--content", options.content, "The content folder (default: the one next to the executable)");
+  cli.add_option("--data-dir", options.dataDir, "Where progress and settings are kept (default: the user's data folder)");
+  cli.add_flag("--validate", options.validate, "Check every scene and template file of the content folder, then exit");
+  CLI::App* save = cli.add_subcommand("save", "Read or reset the saved progress");
+  save->require_subcommand(1);
+  CLI::App* show = save->add_subcommand("show", "Print the five progress values, or why the file is damaged");
+  CLI::App* reset = save->add_subcommand("reset", "Write the first-run progress");
   CLI11_PARSE(cli, argc, argv);
 
+  if (show->parsed() || reset->parsed()) {
+    if (!UseDataFolder(options.dataDir)) return 2;
+    return show->parsed() ? ShowSave() : ResetSave();
+  }
+
   std::string error;
-  const auto root = engine::content::ContentFolder::Locate(contentOption, error);
+  const auto root = engine::content::ContentFolder::Locate(options.content, error);
   if (!root) {
     engine::log::Error(error);
     return 2;
   }
   engine::content::ContentFolder content(*root);
-  if (validate) return Validate(content);
-
-  engine::Random::Seed(seed);
-  engine::World world;
-  world.Scenes().AddSource(content);
-  return Play(world, scene, seconds, step);
+  if (options.validate) return Validate(content);
+  if (!UseDataFolder(options.dataDir)) return 2;
+  return Play(content, options);
 }

@@ -1,0 +1,55 @@
+#pragma once
+// Whole-file writes that a crash, a full disk or a power cut cannot half-do: the
+// bytes go to a temporary file beside the target, reach the disk, and only then
+// replace the target in one rename. Readers see the old file or the new one,
+// never a mix, never an empty file.
+//
+//   WriteOutcome outcome = WriteFileAtomically(folder / "GameData.dat", bytes, /*keepBackup=*/true);
+//   if (!outcome.ok) log::Error("save: " + outcome.error);
+//
+// The temporary file is `<path>.tmp`; one writer per path at a time (the game's
+// main thread). A crash can leave a stale `<path>.tmp`; the next write replaces it.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace engine {
+
+struct WriteOutcome {
+  bool ok = false;
+  std::string error;  // "could not write <path>: <reason>", empty when ok
+  std::string reason; // the step that failed, its file and the system's message, empty when ok
+};
+
+// With `keepBackup`, an existing `path` is first copied whole to `path` + ".bak", so
+// that one of the two holds complete content at every instant. On failure `path`
+// keeps its old content and the temporary file is gone; the one exception is a
+// folder that cannot be flushed after the rename: `path` then holds the new bytes,
+// but a power cut could still bring back the old ones, so the write is not ok.
+WriteOutcome WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                                 bool keepBackup);
+
+// Nothing when the file cannot be opened or read.
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path);
+// The same, saying why in `error` (no_such_file_or_directory for a missing file).
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::error_code& error);
+
+// The backup kept beside `path` by WriteFileAtomically.
+std::filesystem::path BackupPathOf(const std::filesystem::path& path);
+
+namespace testing_hooks {
+// The exit status of a process stopped by the hook below.
+inline constexpr int kAtomicWriteAbortExitCode = 86;
+// From then on, the process ends with _exit(kAtomicWriteAbortExitCode) as soon as
+// `bytes` bytes of a temporary file are written, as a crash would. For a forked
+// child in a test: there is no way back.
+void SetAtomicWriteAbortAfter(std::size_t bytes);
+} // namespace testing_hooks
+
+} // namespace engine

@@ -1,0 +1,113 @@
+#include "game/LevelController.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "engine/core/SceneObject.h"
+#include "engine/log/Log.h"
+#include "engine/time/Clock.h"
+#include "engine/ui/UIText.h"
+#include "game/AnalyticsHandler.h"
+#include "game/GameManager.h"
+#include "shop/CustomerScript.h"
+#include "ui/IngameDetails.h"
+#include "ui/UIManager.h"
+
+namespace game {
+
+ENGINE_REGISTER_COMPONENT(LevelController);
+
+void LevelController::Describe(engine::TypeBuilder<LevelController>& type) {
+  type.Name("LevelController");
+  type.Field<&LevelController::LevelTimer>("LevelTimer");
+  type.Field<&LevelController::TotalCustomersInLevel>("TotalCustomersInLevel");
+  type.Field<&LevelController::TargetCash>("TargetCash");
+  type.Field<&LevelController::TotalCashEarned>("TotalCashEarned");
+  type.Field<&LevelController::CharacterPositions>("CharacterPositions");
+  type.Field<&LevelController::CustomerCharacters>("CustomerCharacters");
+  type.Field<&LevelController::NumberOfCustomersOnScreen>("NumberOfCustomersOnScreen");
+  type.Field<&LevelController::saveHereHelpImage>("saveHereHelpImage");
+  type.Method<&LevelController::checkLevelStatus>("checkLevelStatus");
+  type.Statics([] { Instance = nullptr; });
+}
+
+void LevelController::OnCreate() {
+  Instance = this;
+  GameManager::GameRunning = false;
+  GameManager::RunTimer = false;
+}
+
+void LevelController::OnStart() {
+  GameManager::LevelCompletedBool = false;
+  GameManager::LevelFailedBool = false;
+  GameManager* manager = GameManager::Instance.Get();
+  if (manager != nullptr) {
+    manager->SatsfiedPlayersCount = 0;
+    manager->AngryPlayersCount = 0;
+  }
+  TotalCashEarned = 0;
+  if (manager != nullptr)
+    if (AnalyticsHandler* relay = AnalyticsHandler::Instance.Get())
+      relay->LogEvent("Ingame:level:" + std::to_string(manager->TotalLevelsPlayed));
+}
+
+void LevelController::OnFrame() {
+  const IngameDetails* hud = IngameDetails::Instance.Get();
+  if (!GameManager::GameRunning || !GameManager::RunTimer || hud == nullptr || !hud->TimerText) return;
+  LevelTimer -= Time().DeltaTime();
+  const float shown = LevelTimer > 0.0F ? LevelTimer : 0.0F;
+  const auto minutes = static_cast<int>(std::floor(shown / 60.0F));
+  const auto seconds = static_cast<int>(std::floor(std::fmod(shown, 60.0F)));
+  hud->TimerText->SetText(fmt::format("{:02}:{:02}", minutes, seconds));
+  if (LevelTimer <= 0.0F && !GameManager::LevelFailedBool)
+    if (UIManager* pages = UIManager::Instance.Get()) pages->ShowLevelFailPage();
+}
+
+engine::Sequence LevelController::CreateCustomerCharacter() {
+  // The first run is hosted by the game manager: this controller may be gone by
+  // the time a wait ends.
+  const engine::Handle<LevelController> self = this;
+  co_await engine::WaitSeconds(1.0F);
+  if (!self) co_return;
+  if (NumberOfCustomersOnScreen < TotalCustomersInLevel) BringNextCustomer();
+  co_await engine::WaitSeconds(18.0F);
+  if (!self) co_return;
+  StartSequence(CreateCustomerCharacter());
+}
+
+void LevelController::BringNextCustomer() {
+  const auto index = static_cast<std::size_t>(NumberOfCustomersOnScreen);
+  engine::SceneObject* customer = index < CustomerCharacters.size() ? CustomerCharacters[index].Get() : nullptr;
+  if (customer == nullptr)
+    engine::log::Error(fmt::format("level: customer {} of {} is missing from CustomerCharacters", index + 1,
+                                   TotalCustomersInLevel));
+  if (customer != nullptr) {
+    customer->SetActive(true);
+    if (const GameManager* manager = GameManager::Instance.Get())
+      if (const engine::SceneObject* entrance = manager->CustomerCreatePosition.Get()) {
+        customer->SetPosition(entrance->Position());
+        customer->SetEulerAngles(entrance->EulerAngles());
+      }
+  }
+  NumberOfCustomersOnScreen = NumberOfCustomersOnScreen + 1;
+  if (const IngameDetails* hud = IngameDetails::Instance.Get(); hud != nullptr && hud->RemainingEnemiesTxt)
+    hud->RemainingEnemiesTxt->SetText(std::to_string(TotalCustomersInLevel - NumberOfCustomersOnScreen));
+  if (customer != nullptr)
+    if (CustomerScript* script = customer->GetComponent<CustomerScript>())
+      script->MyStandingIndex = NumberOfCustomersOnScreen;
+}
+
+void LevelController::checkLevelStatus() {
+  const GameManager* manager = GameManager::Instance.Get();
+  if (manager == nullptr) return;
+  if (manager->SatsfiedPlayersCount + manager->AngryPlayersCount < TotalCustomersInLevel) return;
+  UIManager* pages = UIManager::Instance.Get();
+  if (pages == nullptr) return;
+  if (TotalCashEarned < TargetCash)
+    pages->ShowLevelFailPage();
+  else
+    pages->ShowLevelCompletePage();
+}
+
+} // namespace game

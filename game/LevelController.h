@@ -1,0 +1,45 @@
+#pragma once
+// LevelController: what makes one level — its time limit, customers and cash
+// target. Each level layout template carries one. It counts the time down on the
+// HUD, brings the customers in one by one (at 1 s, then every 19 s), keeps the
+// cash earned and decides whether the level is won or lost.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Field.h"
+
+namespace game {
+
+class LevelController : public engine::Component {
+public:
+  static void Describe(engine::TypeBuilder<LevelController>& type);
+
+  static inline engine::Handle<LevelController> Instance;
+
+  float LevelTimer = 0.0F; // seconds left
+  std::int32_t TotalCustomersInLevel = 0;
+  std::int32_t TargetCash = 0;
+  std::int32_t TotalCashEarned = 0;
+  // Standing place of the customer with standing index n: entry n - 1.
+  std::vector<engine::Handle<engine::SceneObject>> CharacterPositions;
+  // The level's customers, inactive at start, in order of arrival.
+  std::vector<engine::Handle<engine::SceneObject>> CustomerCharacters;
+  std::int32_t NumberOfCustomersOnScreen = 0; // never goes down
+  engine::Handle<engine::SceneObject> saveHereHelpImage;
+
+  void OnCreate() override;
+  void OnStart() override;
+  void OnFrame() override;
+
+  // One run brings at most one customer, then starts the next run on this
+  // controller and ends: it cycles every 19 s of game time until the scene ends.
+  engine::Sequence CreateCustomerCharacter();
+  void checkLevelStatus();
+
+private:
+  void BringNextCustomer();
+};
+
+} // namespace game

@@ -1,0 +1,28 @@
+#pragma once
+// SaveData: the game's reading and writing of its progress file,
+// "<data folder>/Common.gamedata_1".
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "game/GameData.h"
+
+namespace game {
+
+class GameManager;
+
+class SaveData {
+public:
+  // Writes the five progress fields of `gm`. A failed write is logged; the game
+  // goes on with the values in memory.
+  static void SaveGameData(const GameManager& gm);
+  // Reads the progress. A missing file is logged ("File not Found" and the path)
+  // and replaced by the defaults through GameManager::Instance first. Nothing
+  // when no progress can be had (defaults could not be written).
+  static std::optional<GameData> LoadData();
+
+  static std::string FilePath();
+};
+
+} // namespace game

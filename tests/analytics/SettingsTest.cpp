@@ -1,0 +1,94 @@
+#include <fstream>
+#include <optional>
+#include <tuple>
+
+#include "tests/analytics/AnalyticsFixture.h"
+
+namespace engine::analytics::testing {
+namespace {
+
+using Settings = AnalyticsTest;
+
+auto Fields(const AnalyticsSettings& s) {
+  return std::tie(s.socialInitFrames, s.maxFileBytes, s.socialEnabled, s.designEnabled, s.socialAppId, s.designGameKey,
+                  s.designSecret);
+}
+
+fs::path WriteFile(const fs::path& file, std::string_view text) {
+  std::ofstream(file) << text;
+  return file;
+}
+
+TEST_F(Settings, AGoodFileSetsWhatItNamesAndKeepsTheDefaultsForTheRest) {
+  AnalyticsSettings full;
+  full.socialInitFrames = 12;
+  full.maxFileBytes = 4096;
+  full.socialEnabled = false;
+  full.designEnabled = false;
+  full.socialAppId = "app";
+  full.designGameKey = "key";
+  full.designSecret = "hush";
+  AnalyticsSettings partial;
+  partial.socialInitFrames = 0;
+  partial.designGameKey = "key";
+
+  const struct {
+    std::string_view text;
+    AnalyticsSettings expected;
+  } cases[] = {
+      {R"({"socialInitFrames": 12, "maxFileBytes": 4096, "socialEnabled": false, "designEnabled": false,
+           "socialAppId": "app", "designGameKey": "key", "designSecret": "hush"})",
+       full},
+      {R"({})", AnalyticsSettings{}},
+      {R"({"socialInitFrames": 0, "designGameKey": "key"})", partial},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const SettingsResult read = LoadAnalyticsSettings(WriteFile(folder / "analytics.json", c.text));
+    ASSERT_TRUE(read.settings.has_value()) << read.error;
+    EXPECT_EQ(Fields(*read.settings), Fields(c.expected));
+    EXPECT_EQ(read.error, "");
+  }
+}
+
+TEST_F(Settings, ABadOrMissingFileIsRefusedNamingTheFileAndTheKey) {
+  const struct {
+    std::optional<std::string_view> text; // none: no file at all
+    std::string_view named;               // besides the file's path
+  } cases[] = {
+      {R"({"socialInitFrame": 30})", "\"socialInitFrame\""},
+      {R"({"socialEnabled": "yes"})", "\"socialEnabled\""},
+      {R"({"socialInitFrames": 2.5})", "\"socialInitFrames\""},
+      {R"({"socialAppId": 7})", "\"socialAppId\""},
+      {R"({"socialInitFrames": -1})", "\"socialInitFrames\""},
+      {R"({"socialInitFrames": 3000000000})", "\"socialInitFrames\""},
+      {R"({"maxFileBytes": 0})", "\"maxFileBytes\""},
+      {R"({"maxFileBytes": -5})", "\"maxFileBytes\""},
+      {"{\n  \"socialEnabled\": tru\n}", "line 2"},
+      {R"([30])", "object"},
+      {std::nullopt, "no such"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.value_or("(missing file)"));
+    const fs::path file = folder / "analytics.json";
+    fs::remove(file);
+    if (c.text) WriteFile(file, *c.text);
+    const SettingsResult read = LoadAnalyticsSettings(file);
+    EXPECT_FALSE(read.settings.has_value());
+    EXPECT_NE(read.error.find(file.string()), std::string::npos) << read.error;
+    EXPECT_NE(read.error.find(c.named), std::string::npos) << read.error;
+  }
+}
+
+TEST_F(Settings, TheShippedFileIsGoodAndCarriesNoCredentials) {
+  const SettingsResult read = LoadAnalyticsSettings(fs::path(SHOE_SOURCE_DIR) / "content/settings/analytics.json");
+  ASSERT_TRUE(read.settings.has_value()) << read.error;
+  EXPECT_TRUE(read.settings->socialEnabled);
+  EXPECT_TRUE(read.settings->designEnabled);
+  EXPECT_EQ(read.settings->socialAppId, "");
+  EXPECT_EQ(read.settings->designGameKey, "");
+  EXPECT_EQ(read.settings->designSecret, "");
+}
+
+} // namespace
+} // namespace engine::analytics::testing

@@ -1,0 +1,91 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/analytics/SocialService.h"
+#include "game/AnalyticsHandler.h"
+#include "game/GameManager.h"
+#include "game/LevelController.h"
+#include "tests/game/GameFixture.h"
+
+namespace game::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+class Analytics : public GameTest {
+protected:
+  // The event names in the lines of one service's file, in order.
+  static std::vector<std::string> Events(const std::vector<std::string>& lines) {
+    std::vector<std::string> events;
+    for (const std::string& line : lines)
+      for (const char* name : {"Ingame:level:", "LevelComplete:level:", "LevelFailed:level:"})
+        if (auto at = line.find(name); at != std::string::npos) {
+          const auto end = line.find('"', at);
+          events.push_back(line.substr(at, end - at));
+        }
+    return events;
+  }
+};
+
+TEST_F(Analytics, TheLevelStartReachesTheDesignServiceWhileTheSocialOneIsStillStarting) {
+  WriteSave({2, 7, 0, 1, 1});
+  Start();
+  Frames(1);
+  EXPECT_THAT(Events(DesignLines()), ::testing::ElementsAre("Ingame:level:7"));
+  EXPECT_TRUE(Events(SocialLines()).empty()) << "dropped: the social service reports ready 30 frames later";
+  Frames(40);
+  EXPECT_TRUE(engine::analytics::SocialService::Instance().IsInitialised());
+}
+
+TEST_F(Analytics, CompletionCarriesTheRaisedCountAndFailureTheSame) {
+  WriteSave({2, 7, 0, 1, 1});
+  Start();
+  Frames(40); // the social service is ready now
+  LevelController& level = *LevelController::Instance;
+  level.TotalCashEarned = level.TargetCash;
+  GameManager::Instance->SatsfiedPlayersCount = level.TotalCustomersInLevel;
+  level.checkLevelStatus();
+  Seconds(6.1);
+  EXPECT_THAT(Events(DesignLines()), ::testing::ElementsAre("Ingame:level:7", "LevelComplete:level:8"));
+  EXPECT_THAT(Events(SocialLines()), ::testing::ElementsAre("LevelComplete:level:8"));
+
+  Click("Canvas/LevelCompletePage/NextLevelButton");
+  Frames(41);
+  GameManager::Instance->AngryPlayersCount = LevelController::Instance->TotalCustomersInLevel;
+  LevelController::Instance->checkLevelStatus();
+  Seconds(4.1);
+  EXPECT_THAT(Events(DesignLines()), ::testing::ElementsAre("Ingame:level:7", "LevelComplete:level:8",
+                                                            "Ingame:level:8", "LevelFailed:level:8"));
+}
+
+TEST_F(Analytics, ARelayInAReloadedSceneRemovesItselfAndEventsGoOutOnce) {
+  Start();
+  Frames(1);
+  const engine::Handle<AnalyticsHandler> first = AnalyticsHandler::Instance;
+  world.ReloadScene();
+  Frames(2);
+  EXPECT_EQ(AnalyticsHandler::Instance, first);
+  int relays = 0;
+  for (std::size_t i = 0; i < world.RootCount(); ++i)
+    if (world.Root(i).GetComponent<AnalyticsHandler>() != nullptr) ++relays;
+  EXPECT_EQ(relays, 1) << "the second relay component removed itself";
+  EXPECT_THAT(Events(DesignLines()), ::testing::ElementsAre("Ingame:level:1", "Ingame:level:1"));
+}
+
+TEST_F(Analytics, AMissingHandlerIsSkippedAndTheOtherServiceStillServed) {
+  Start();
+  Frames(40);
+  world.Remove(*AppEventsHandler::Instance);
+  Frames(1);
+  ASSERT_FALSE(AppEventsHandler::Instance);
+  AnalyticsHandler::Instance->LogEvent("Probe:");
+  EXPECT_THAT(DesignLines().back(), HasSubstr("Probe:"));
+
+  world.Remove(*DesignEventsHandler::Instance);
+  Frames(1);
+  AnalyticsHandler::Instance->LogEvent("Probe2:", 3); // neither handler: nothing happens, nothing breaks
+  EXPECT_THAT(DesignLines().back(), HasSubstr("Probe:"));
+}
+
+} // namespace
+} // namespace game::testing

@@ -1,0 +1,217 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/audio/AudioBackend.h"
+#include "game/GameManager.h"
+#include "game/LevelController.h"
+#include "shop/CustomerScript.h"
+#include "tests/game/GameFixture.h"
+#include "ui/UIManager.h"
+
+namespace game::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+class LevelFlow : public GameTest {
+protected:
+  // Starts the game at `level` (1-based layout), with `played` levels played so far.
+  void StartAt(std::int32_t level, std::int32_t played = 4, std::int32_t coins = 1000) {
+    WriteSave({level, played, coins, 1, 1});
+    Start();
+  }
+  LevelController& Level() const { return *LevelController::Instance; }
+  GameManager& Manager() const { return *GameManager::Instance; }
+  // Every customer served and the cash in, then the level decides.
+  void Win() {
+    Level().TotalCashEarned = Level().TargetCash;
+    Manager().SatsfiedPlayersCount = Level().TotalCustomersInLevel;
+    Level().checkLevelStatus();
+  }
+  void Lose() {
+    Manager().AngryPlayersCount = Level().TotalCustomersInLevel;
+    Level().checkLevelStatus();
+  }
+  std::vector<std::string> Played() const {
+    std::vector<std::string> clips;
+    for (const auto& event : engine::audio::Recorder().Events())
+      if (event.kind == engine::AudioEvent::Kind::Play) clips.push_back(event.clip);
+    return clips;
+  }
+};
+
+TEST_F(LevelFlow, TheTimerShowsMinutesAndSecondsFromTheFirstRunningFrame) {
+  StartAt(2); // 90 s
+  Frames(1);
+  EXPECT_EQ(TextAt("Canvas/IngamePage/TimerText"), "01:29");
+  Seconds(30);
+  EXPECT_EQ(TextAt("Canvas/IngamePage/TimerText"), "00:59");
+}
+
+TEST_F(LevelFlow, RunningOutOfTimeShowsZeroAndTheFailPageFourSecondsLater) {
+  StartAt(1); // 120 s, the tutorial layout
+  ASSERT_TRUE(runner.RunUntil([] { return GameManager::LevelFailedBool; }, 130.0));
+  const double failedAt = world.GetClock().Time();
+  EXPECT_NEAR(failedAt, 120.0, 1.0 / 60.0 + 1e-6);
+  EXPECT_EQ(TextAt("Canvas/IngamePage/TimerText"), "00:00");
+  EXPECT_FALSE(GameManager::GameRunning);
+  ASSERT_TRUE(runner.RunUntil([&] { return ShownAt("Canvas/LevelFailPage"); }, 10.0));
+  EXPECT_NEAR(world.GetClock().Time() - failedAt, 4.0, 1.0 / 60.0 + 1e-6);
+  EXPECT_FALSE(ShownAt("Canvas/IngamePage"));
+  EXPECT_EQ(ReadSave().TotalLevelsPlayed, 4) << "a loss never changes the saved file";
+}
+
+TEST_F(LevelFlow, CustomersArriveAtOneSecondThenEveryNineteen) {
+  StartAt(2); // 3 customers
+  std::vector<double> arrivals;
+  std::vector<std::string> remaining;
+  for (int frame = 0; frame < 60 * 80; ++frame) {
+    const std::int32_t before = Level().NumberOfCustomersOnScreen;
+    Frames(1);
+    if (Level().NumberOfCustomersOnScreen != before) {
+      arrivals.push_back(world.GetClock().Time());
+      remaining.push_back(TextAt("Canvas/IngamePage/CustomersText"));
+    }
+  }
+  ASSERT_EQ(arrivals.size(), 3U);
+  EXPECT_NEAR(arrivals[0], 1.0, 1e-3);
+  EXPECT_NEAR(arrivals[1], 20.0, 1e-3);
+  EXPECT_NEAR(arrivals[2], 39.0, 1e-3);
+  EXPECT_THAT(remaining, ElementsAre("2", "1", "0"));
+  for (int i = 1; i <= 3; ++i) {
+    engine::SceneObject& customer = At("Level2/Customers/Customer" + std::to_string(i));
+    EXPECT_TRUE(customer.ActiveSelf());
+    EXPECT_EQ(customer.GetComponent<CustomerScript>()->MyStandingIndex, i);
+    EXPECT_EQ(customer.Position(), Manager().CustomerCreatePosition->Position());
+  }
+}
+
+TEST_F(LevelFlow, APauseFreezesTheTimerAndTheArrivals) {
+  StartAt(2);
+  Seconds(10);
+  const std::string timer = TextAt("Canvas/IngamePage/TimerText");
+  UIManager::Instance->ShowPausePage();
+  Seconds(60);
+  EXPECT_EQ(TextAt("Canvas/IngamePage/TimerText"), timer);
+  EXPECT_EQ(Level().NumberOfCustomersOnScreen, 1);
+  UIManager::Instance->HidePausePage();
+  Seconds(10.05);
+  EXPECT_EQ(Level().NumberOfCustomersOnScreen, 2) << "the wait resumes where it stood";
+}
+
+TEST_F(LevelFlow, AWinShowsConfettiAtFourAndFourAndAHalfAndTheCompletePageAtSix) {
+  StartAt(2, 4, 1000);
+  Frames(1);
+  Win();
+  const double wonAt = world.GetClock().Time();
+  EXPECT_TRUE(GameManager::LevelCompletedBool);
+  EXPECT_FALSE(GameManager::GameRunning);
+  ASSERT_TRUE(runner.RunUntil([&] { return At("Main Camera/Confetti1").ActiveSelf(); }, 10.0));
+  EXPECT_NEAR(world.GetClock().Time() - wonAt, 4.0, 1e-3);
+  EXPECT_FALSE(At("Main Camera/Confetti2").ActiveSelf());
+  ASSERT_TRUE(runner.RunUntil([&] { return At("Main Camera/Confetti2").ActiveSelf(); }, 10.0));
+  EXPECT_NEAR(world.GetClock().Time() - wonAt, 4.5, 1e-3);
+  const std::vector<std::string> clips = Played();
+  EXPECT_EQ(std::count(clips.begin(), clips.end(), "paper_blast"), 2);
+  ASSERT_TRUE(runner.RunUntil([&] { return ShownAt("Canvas/LevelCompletePage"); }, 10.0));
+  EXPECT_NEAR(world.GetClock().Time() - wonAt, 6.0, 1e-3);
+}
+
+TEST_F(LevelFlow, TheCompletePageRaisesAndSavesTheProgressOnceAndCountsTheCashUp) {
+  StartAt(2, 4, 1000);
+  Frames(1);
+  Win(); // target 300
+  ASSERT_TRUE(runner.RunUntil([&] { return ShownAt("Canvas/LevelCompletePage"); }, 10.0));
+  const double shownAt = world.GetClock().Time();
+  EXPECT_EQ(TextAt("Canvas/LevelCompletePage/LevelText"), "Level 4");
+  EXPECT_EQ(ReadSave(), (GameData{3, 5, 1150, 1, 1}));
+  const std::vector<std::string> clips = Played();
+  ASSERT_GE(clips.size(), 1U);
+  EXPECT_EQ(clips.back(), "level_complete");
+  EXPECT_EQ(engine::haptics::Recorder().Played().back(), engine::HapticKind::Success);
+
+  Seconds(1.2);
+  EXPECT_EQ(TextAt("Canvas/LevelCompletePage/GainedCash"), "0") << "still the designed text";
+  Seconds(0.75);
+  EXPECT_EQ(TextAt("Canvas/LevelCompletePage/GainedCash"), "150");
+  ASSERT_TRUE(runner.RunUntil([&] { return TextAt("Canvas/LevelCompletePage/GainedCash") == "300"; }, 5.0));
+  EXPECT_NEAR(world.GetClock().Time() - shownAt, 2.7, 1e-3);
+
+  Level().checkLevelStatus(); // a later decision changes nothing
+  UIManager::Instance->ShowLevelFailPage();
+  Seconds(10);
+  EXPECT_EQ(ReadSave(), (GameData{3, 5, 1150, 1, 1})) << "raised once";
+  EXPECT_FALSE(ShownAt("Canvas/LevelFailPage"));
+}
+
+TEST_F(LevelFlow, ASecondResultChangesNothing) {
+  StartAt(2);
+  Frames(1);
+  Lose();
+  Win();
+  UIManager::Instance->ShowLevelFailPage();
+  EXPECT_TRUE(GameManager::LevelFailedBool);
+  EXPECT_FALSE(GameManager::LevelCompletedBool);
+  Seconds(10);
+  EXPECT_TRUE(ShownAt("Canvas/LevelFailPage"));
+  EXPECT_FALSE(ShownAt("Canvas/LevelCompletePage"));
+  EXPECT_FALSE(At("Main Camera/Confetti1").ActiveSelf());
+}
+
+TEST_F(LevelFlow, ThePauseHoldsBackTheResultPage) {
+  StartAt(2);
+  Frames(1);
+  Lose();
+  Seconds(2);
+  UIManager::Instance->ShowPausePage();
+  Seconds(30);
+  EXPECT_FALSE(ShownAt("Canvas/LevelFailPage"));
+  UIManager::Instance->HidePausePage();
+  EXPECT_TRUE(GameManager::GameRunning) << "closing the pause page sets play running again";
+  Seconds(1.9);
+  EXPECT_FALSE(ShownAt("Canvas/LevelFailPage"));
+  Seconds(0.15);
+  EXPECT_TRUE(ShownAt("Canvas/LevelFailPage"));
+}
+
+TEST_F(LevelFlow, WinningTheLastLayoutLoopsBackToLevelTwo) {
+  StartAt(3, 10, 0);
+  Frames(1);
+  Win();
+  ASSERT_TRUE(runner.RunUntil([&] { return ShownAt("Canvas/LevelCompletePage"); }, 10.0));
+  EXPECT_TRUE(log.Contains("Levels Looping"));
+  EXPECT_EQ(ReadSave(), (GameData{2, 11, 150, 1, 1}));
+
+  Click("Canvas/LevelCompletePage/NextLevelButton");
+  Frames(1);
+  EXPECT_EQ(LevelController::Instance->Object().Name(), "Level2");
+  EXPECT_EQ(TextAt("Canvas/IngamePage/LevelText"), "Level 11");
+}
+
+TEST_F(LevelFlow, RetryAndRestartReplayTheLevelWithTheProgressUnchanged) {
+  StartAt(2, 4, 500);
+  Frames(1);
+  Lose();
+  ASSERT_TRUE(runner.RunUntil([&] { return ShownAt("Canvas/LevelFailPage"); }, 10.0));
+  Click("Canvas/LevelFailPage/RetryButton");
+  Frames(2);
+  EXPECT_EQ(LevelController::Instance->Object().Name(), "Level2");
+  EXPECT_EQ(TextAt("Canvas/IngamePage/LevelText"), "Level 4");
+  EXPECT_EQ(ReadSave(), (GameData{2, 4, 500, 1, 1}));
+  EXPECT_FALSE(GameManager::LevelFailedBool) << "the new level's first frame resets the result";
+}
+
+TEST_F(LevelFlow, ClassWideFlagsSurviveAReloadUntilTheNewLevelsFirstFrame) {
+  StartAt(2);
+  Frames(1);
+  Lose();
+  world.ReloadScene();
+  Frames(1); // the reload happens at the end of this frame
+  EXPECT_TRUE(GameManager::RunTimer) << "the new level started its timer";
+  EXPECT_TRUE(GameManager::LevelFailedBool) << "still the old result";
+  Frames(1);
+  EXPECT_FALSE(GameManager::LevelFailedBool) << "cleared by the new level's first frame";
+}
+
+} // namespace
+} // namespace game::testing

@@ -1,0 +1,120 @@
+#include <csignal>
+#include <set>
+#include <string>
+
+#include <sys/resource.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/persist/AtomicFile.h"
+#include "tests/persist/PersistFixture.h"
+
+namespace engine::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+TEST(AtomicFile, WritesTheBytesAndLeavesNoTemporaryFile) {
+  TempFolder folder;
+  const fs::path path = folder / "data.bin";
+  const std::vector<std::uint8_t> bytes{0, 1, 2, 255, 0};
+
+  const WriteOutcome outcome = WriteFileAtomically(path, bytes, true);
+
+  ASSERT_TRUE(outcome.ok) << outcome.error;
+  EXPECT_EQ(outcome.error, "");
+  EXPECT_EQ(ReadWholeFile(path), bytes);
+  EXPECT_EQ(folder.Names(), (std::set<std::string>{"data.bin"})); // nothing before it to back up
+}
+
+TEST(AtomicFile, KeepsThePreviousContentAsTheBackupOnlyWhenAsked) {
+  for (const bool keepBackup : {true, false}) {
+    SCOPED_TRACE(keepBackup ? "with backup" : "without backup");
+    TempFolder folder;
+    const fs::path path = folder / "data.bin";
+    ASSERT_TRUE(WriteFileAtomically(path, Bytes("first"), keepBackup).ok);
+    ASSERT_TRUE(WriteFileAtomically(path, Bytes("second"), keepBackup).ok);
+    ASSERT_TRUE(WriteFileAtomically(path, Bytes("third"), keepBackup).ok);
+
+    EXPECT_EQ(ReadWholeFile(path), Bytes("third"));
+    if (keepBackup) {
+      EXPECT_EQ(ReadWholeFile(BackupPathOf(path)), Bytes("second"));
+      EXPECT_EQ(folder.Names(), (std::set<std::string>{"data.bin", "data.bin.bak"}));
+    } else {
+      EXPECT_EQ(folder.Names(), (std::set<std::string>{"data.bin"}));
+    }
+  }
+}
+
+TEST(AtomicFile, ReplacesATemporaryFileLeftByACrash) {
+  TempFolder folder;
+  const fs::path path = folder / "data.bin";
+  WriteBytes(folder / "data.bin.tmp", Bytes("half a fi"));
+
+  ASSERT_TRUE(WriteFileAtomically(path, Bytes("whole"), false).ok);
+
+  EXPECT_EQ(ReadWholeFile(path), Bytes("whole"));
+  EXPECT_EQ(folder.Names(), (std::set<std::string>{"data.bin"}));
+}
+
+// Each case makes the write fail in its own way; the old file must come through whole.
+TEST(AtomicFile, AFailedWriteNamesThePathAndReasonAndLeavesTheOldFileWhole) {
+  struct Case {
+    const char* label;
+    bool withoutRoot;
+    std::function<void(const TempFolder&)> prepare; // in the parent
+    std::function<void()> limit;                    // in the child, just before the write
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"read-only folder", true, [](const TempFolder& folder) { folder.MakeReadOnly(); }, [] {}, "Permission denied"},
+      {"disk full (the size limit stops the write)", false, [](const TempFolder&) {},
+       [] {
+         std::signal(SIGXFSZ, SIG_IGN);
+         rlimit limit{};
+         ::getrlimit(RLIMIT_FSIZE, &limit);
+         limit.rlim_cur = 100;
+         ::setrlimit(RLIMIT_FSIZE, &limit);
+       },
+       "File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder folder;
+    const fs::path path = folder / "data.bin";
+    const std::vector<std::uint8_t> old = Bytes("the old content");
+    ASSERT_TRUE(WriteFileAtomically(path, old, false).ok);
+    c.prepare(folder);
+
+    const ChildEnd child = RunInChild(
+        [&] {
+          c.limit();
+          const WriteOutcome outcome = WriteFileAtomically(path, std::vector<std::uint8_t>(1000, 7), true);
+          return std::string(outcome.ok ? "ok" : "failed") + "\n" + outcome.error;
+        },
+        c.withoutRoot);
+    if (child.code == kCannotDropRoot) GTEST_SKIP() << "cannot run a child without root";
+
+    ASSERT_TRUE(child.exited && child.code == 0) << child.code;
+    EXPECT_THAT(child.report, StartsWith("failed\ncould not write " + path.string() + ": "));
+    EXPECT_THAT(child.report, HasSubstr(c.reason));
+    EXPECT_EQ(ReadWholeFile(path), old);
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"data.bin"}));
+  }
+}
+
+TEST(AtomicFile, ReadsNothingFromAMissingFileOrAFolder) {
+  TempFolder folder;
+  std::error_code error;
+  EXPECT_EQ(ReadWholeFile(folder / "missing", error), std::nullopt);
+  EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+  EXPECT_EQ(ReadWholeFile(folder.Path(), error), std::nullopt);
+  EXPECT_TRUE(error);
+  WriteBytes(folder / "empty", {});
+  EXPECT_EQ(ReadWholeFile(folder / "empty"), std::vector<std::uint8_t>{});
+}
+
+} // namespace
+} // namespace engine::testing
