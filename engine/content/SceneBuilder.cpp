@@ -14,7 +14,7 @@ struct Built {
   std::vector<std::vector<Component*>> components;
 };
 
-FieldValue Resolve(const SpecValue& spec, const Built& built);
+FieldValue Resolve(const SpecValue& entry, const Built& built);
 
 struct Resolver {
   const Built& built;
@@ -38,7 +38,7 @@ struct Resolver {
   }
 };
 
-FieldValue Resolve(const SpecValue& spec, const Built& built) { return std::visit(Resolver{built}, spec.value); }
+FieldValue Resolve(const SpecValue& entry, const Built& built) { return std::visit(Resolver{built}, entry.value); }
 
 } // namespace
 
@@ -47,16 +47,16 @@ SceneObject* Build(World& world, const SceneDocument& document) {
   Built built;
   built.objects.reserve(document.objects.size());
   built.components.resize(document.objects.size());
-  for (const ObjectSpec& spec : document.objects) {
-    SceneObject* parent = spec.parent >= 0 ? built.objects[static_cast<std::size_t>(spec.parent)] : nullptr;
-    SceneObject& object = world.CreateObject(spec.name, parent);
-    object.SetTag(spec.tag);
-    object.SetActive(spec.active);
-    object.SetLocalPosition(spec.position);
-    object.SetLocalEulerAngles(spec.rotation);
-    object.SetLocalScale(spec.scale);
+  for (const ObjectSpec& entry : document.objects) {
+    SceneObject* parent = entry.parent >= 0 ? built.objects[static_cast<std::size_t>(entry.parent)] : nullptr;
+    SceneObject& object = world.CreateObject(entry.name, parent);
+    object.SetTag(entry.tag);
+    object.SetActive(entry.active);
+    object.SetLocalPosition(entry.position);
+    object.SetLocalEulerAngles(entry.rotation);
+    object.SetLocalScale(entry.scale);
     auto& components = built.components[built.objects.size()];
-    for (const ComponentSpec& component : spec.components) {
+    for (const ComponentSpec& component : entry.components) {
       Component* added = object.AddComponent(*component.type);
       assert(added != nullptr && "the reader accepts only types that can be made without arguments");
       components.push_back(added);

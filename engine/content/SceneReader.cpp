@@ -41,7 +41,7 @@ std::pair<int, int> LineAndColumn(std::string_view text, std::size_t byte) {
 }
 
 const std::set<std::string, std::less<>> kObjectKeys = {"name",     "id",    "tag",        "active",  "position",
-                                                       "rotation", "scale", "components", "children"};
+                                                        "rotation", "scale", "components", "children"};
 const std::set<std::string, std::less<>> kComponentKeys = {"type", "fields"};
 const std::set<std::string, std::less<>> kFileKeys = {"objects", "templates"};
 
@@ -75,7 +75,7 @@ public:
 
 private:
   struct Document {
-    SceneDocument spec;
+    SceneDocument scene;
     std::vector<const Json*> nodes;
     std::vector<std::string> paths;
     std::map<std::string, int, std::less<>> ids;
@@ -108,10 +108,10 @@ private:
   std::shared_ptr<const SceneDocument> ReadDocument(const std::vector<const Json*>& roots, const std::string& where) {
     Document document;
     document.where = where;
-    document.spec.file = file_;
+    document.scene.file = file_;
     for (const Json* node : roots) Collect(document, *node, -1, "");
     for (std::size_t i = 0; i < document.nodes.size(); ++i) ReadComponents(document, static_cast<int>(i));
-    return std::make_shared<const SceneDocument>(std::move(document.spec));
+    return std::make_shared<const SceneDocument>(std::move(document.scene));
   }
 
   std::string ObjectWhere(const Document& document, const std::string& path) const {
@@ -133,24 +133,25 @@ private:
     const auto name = node.find("name");
     if (name == node.end() || !name->is_string() || name->get<std::string>().empty())
       Fail(context, "an object needs a \"name\" that is a non-empty text");
-    const std::string path = parentPath.empty() ? name->get<std::string>() : parentPath + "/" + name->get<std::string>();
+    const std::string path =
+        parentPath.empty() ? name->get<std::string>() : parentPath + "/" + name->get<std::string>();
     const std::string where = ObjectWhere(document, path);
     CheckKeys(node, kObjectKeys, where, "object");
 
-    ObjectSpec spec;
-    spec.name = name->get<std::string>();
-    spec.parent = parent;
+    ObjectSpec built;
+    built.name = name->get<std::string>();
+    built.parent = parent;
     if (auto it = node.find("tag"); it != node.end()) {
       if (!it->is_string()) Fail(where, fmt::format("tag: expected a text, found {}", Shown(*it)));
-      spec.tag = it->get<std::string>();
+      built.tag = it->get<std::string>();
     }
     if (auto it = node.find("active"); it != node.end()) {
       if (!it->is_boolean()) Fail(where, fmt::format("active: expected true or false, found {}", Shown(*it)));
-      spec.active = it->get<bool>();
+      built.active = it->get<bool>();
     }
-    if (auto it = node.find("position"); it != node.end()) spec.position = ReadVector(*it, where, "position");
-    if (auto it = node.find("rotation"); it != node.end()) spec.rotation = ReadVector(*it, where, "rotation");
-    if (auto it = node.find("scale"); it != node.end()) spec.scale = ReadVector(*it, where, "scale");
+    if (auto it = node.find("position"); it != node.end()) built.position = ReadVector(*it, where, "position");
+    if (auto it = node.find("rotation"); it != node.end()) built.rotation = ReadVector(*it, where, "rotation");
+    if (auto it = node.find("scale"); it != node.end()) built.scale = ReadVector(*it, where, "scale");
 
     const int index = static_cast<int>(document.nodes.size());
     if (auto it = node.find("id"); it != node.end()) {
@@ -174,10 +175,10 @@ private:
         const ComponentType* type = ComponentType::Find(typeName);
         if (type == nullptr) Fail(where, fmt::format("unknown component type \"{}\"", typeName));
         if (!type->CanCreate()) Fail(where, fmt::format("component type \"{}\" cannot be made from a file", typeName));
-        spec.components.push_back({type, {}});
+        built.components.push_back({type, {}});
       }
     }
-    document.spec.objects.push_back(std::move(spec));
+    document.scene.objects.push_back(std::move(built));
     document.nodes.push_back(&node);
     document.paths.push_back(path);
 
@@ -194,15 +195,16 @@ private:
     const std::string where = ObjectWhere(document, document.paths[static_cast<std::size_t>(index)]);
     std::size_t c = 0;
     for (const Json& component : *components) {
-      ComponentSpec& spec = document.spec.objects[static_cast<std::size_t>(index)].components[c++];
+      ComponentSpec& built = document.scene.objects[static_cast<std::size_t>(index)].components[c++];
       const auto fields = component.find("fields");
       if (fields == component.end()) continue;
-      if (!fields->is_object()) Fail(where, fmt::format("{}: \"fields\" must be an object of name: value", spec.type->Name()));
+      if (!fields->is_object())
+        Fail(where, fmt::format("{}: \"fields\" must be an object of name: value", built.type->Name()));
       for (const auto& [name, value] : fields->items()) {
-        const FieldEntry* entry = spec.type->FindField(name);
-        const std::string what = fmt::format("{}.{}", spec.type->Name(), name);
-        if (entry == nullptr) Fail(where, fmt::format("{}: unknown field of {}", what, spec.type->Name()));
-        spec.fields.push_back({entry, ReadField(document, *entry, value, where, what)});
+        const FieldEntry* entry = built.type->FindField(name);
+        const std::string what = fmt::format("{}.{}", built.type->Name(), name);
+        if (entry == nullptr) Fail(where, fmt::format("{}: unknown field of {}", what, built.type->Name()));
+        built.fields.push_back({entry, ReadField(document, *entry, value, where, what)});
       }
     }
   }
@@ -269,9 +271,9 @@ private:
       const std::string id = target.substr(1);
       if (auto it = document.ids.find(id); it != document.ids.end()) return it->second;
       if (anyIds_.contains(id))
-        Fail(where, fmt::format("{}: \"{}\" is outside this {}; a reference names an object of its own {}", what,
-                                target, document.where.empty() ? "scene" : "template",
-                                document.where.empty() ? "scene" : "template"));
+        Fail(where,
+             fmt::format("{}: \"{}\" is outside this {}; a reference names an object of its own {}", what, target,
+                         document.where.empty() ? "scene" : "template", document.where.empty() ? "scene" : "template"));
       Fail(where, fmt::format("{}: reference to nothing: no object has the id \"{}\"", what, id));
     }
     if (auto it = document.byPath.find(target); it != document.byPath.end()) return it->second;
@@ -283,7 +285,7 @@ private:
     const int object = ReadReference(document, entry, value, where, what);
     if (object < 0) return {};
     const ComponentType* wanted = entry.componentType();
-    const auto& components = document.spec.objects[static_cast<std::size_t>(object)].components;
+    const auto& components = document.scene.objects[static_cast<std::size_t>(object)].components;
     for (std::size_t c = 0; c < components.size(); ++c)
       if (components[c].type == wanted) return {object, static_cast<int>(c)};
     Fail(where, fmt::format("{}: object '{}' carries no {} component", what,
