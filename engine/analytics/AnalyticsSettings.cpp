@@ -1,5 +1,7 @@
 #include "engine/analytics/AnalyticsSettings.h"
 
+#include "engine/content/JsonError.h"
+
 #include <cstdint>
 #include <fstream>
 #include <limits>
@@ -105,20 +107,6 @@ std::string ReadKey(const std::string& key, const Json& value, AnalyticsSettings
   return problem;
 }
 
-std::pair<int, int> LineAndColumn(std::string_view text, std::size_t byte) {
-  int line = 1;
-  int column = 1;
-  for (std::size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return {line, column};
-}
-
 } // namespace
 
 SettingsResult LoadAnalyticsSettings(const fs::path& file) {
@@ -135,8 +123,7 @@ SettingsResult LoadAnalyticsSettings(const fs::path& file) {
   try {
     root = Json::parse(text);
   } catch (const Json::parse_error& error) {
-    const auto [line, column] = LineAndColumn(text, error.byte);
-    return {std::nullopt, fmt::format("{}: not valid JSON at line {}, column {}", name, line, column)};
+    return {std::nullopt, content::MalformedJson(name, text, error.byte, error.what())};
   }
   if (!root.is_object()) return {std::nullopt, fmt::format("{}: expected a JSON object of settings", name)};
 

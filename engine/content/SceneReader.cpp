@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/content/JsonError.h"
 #include "engine/content/SceneBuilder.h"
 
 namespace engine::content {
@@ -24,20 +25,6 @@ std::string Shown(const Json& value) {
   std::string text = value.dump();
   if (text.size() > 40) text = text.substr(0, 37) + "...";
   return text;
-}
-
-std::pair<int, int> LineAndColumn(std::string_view text, std::size_t byte) {
-  int line = 1;
-  int column = 1;
-  for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return {line, column};
 }
 
 const std::set<std::string, std::less<>> kObjectKeys = {"name",     "id",    "tag",        "active",  "position",
@@ -335,11 +322,7 @@ ReadResult ReadSceneText(std::string_view text, const std::string& file, FileKin
   try {
     root = Json::parse(text.begin(), text.end());
   } catch (const Json::parse_error& error) {
-    const auto [line, column] = LineAndColumn(text, error.byte == 0 ? 0 : error.byte - 1);
-    std::string reason = error.what();
-    if (auto at = reason.find("column "); at != std::string::npos)
-      if (auto colon = reason.find(": ", at); colon != std::string::npos) reason = reason.substr(colon + 2);
-    return {nullptr, fmt::format("{}:{}:{}: malformed JSON: {}", file, line, column, reason)};
+    return {nullptr, MalformedJson(file, text, error.byte, error.what())};
   }
   try {
     Reader reader(file, root, finder);

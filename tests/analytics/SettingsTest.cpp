@@ -64,7 +64,7 @@ TEST_F(Settings, ABadOrMissingFileIsRefusedNamingTheFileAndTheKey) {
       {R"({"socialInitFrames": 3000000000})", "\"socialInitFrames\""},
       {R"({"maxFileBytes": 0})", "\"maxFileBytes\""},
       {R"({"maxFileBytes": -5})", "\"maxFileBytes\""},
-      {"{\n  \"socialEnabled\": tru\n}", "line 2"},
+      {"{\n  \"socialEnabled\": tru\n}", "analytics.json:2:23: malformed JSON"},
       {R"([30])", "object"},
       {std::nullopt, "no such"},
   };
