@@ -44,6 +44,8 @@ TEST_F(LevelFlow, TheTimerShowsMinutesAndSecondsFromTheFirstRunningFrame) {
   StartAt(2); // 90 s
   Frames(1);
   EXPECT_EQ(TextAt("Canvas/IngamePage/TimerText"), "01:29");
+  EXPECT_EQ(TextAt("Canvas/IngamePage/CashBar/CashText"), "0/300");
+  EXPECT_EQ(TextAt("Canvas/IngamePage/CustomersText"), "3");
   Seconds(30);
   EXPECT_EQ(TextAt("Canvas/IngamePage/TimerText"), "00:59");
 }
@@ -125,9 +127,12 @@ TEST_F(LevelFlow, TheCompletePageRaisesAndSavesTheProgressOnceAndCountsTheCashUp
   const double shownAt = world.GetClock().Time();
   EXPECT_EQ(TextAt("Canvas/LevelCompletePage/LevelText"), "Level 4");
   EXPECT_EQ(ReadSave(), (GameData{3, 5, 1150, 1, 1}));
-  const std::vector<std::string> clips = Played();
-  ASSERT_GE(clips.size(), 1U);
-  EXPECT_EQ(clips.back(), "level_complete");
+  const auto& events = engine::audio::Recorder().Events();
+  ASSERT_GE(events.size(), 2U);
+  EXPECT_EQ(events[events.size() - 2].kind, engine::AudioEvent::Kind::Stop) << "the music stops first";
+  EXPECT_EQ(events[events.size() - 2].clip, "play_area");
+  EXPECT_EQ(events.back().kind, engine::AudioEvent::Kind::Play);
+  EXPECT_EQ(events.back().clip, "level_complete");
   EXPECT_EQ(engine::haptics::Recorder().Played().back(), engine::HapticKind::Success);
 
   Seconds(1.2);
