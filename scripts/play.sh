@@ -8,6 +8,10 @@ scripts/setup.sh
 
 build=build-release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSHOE_TESTS=OFF -DSHOE_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target shoeshop
+# Build quietly: the game's own log is what the player reads. On failure, show why.
+if ! cmake --build "$build" -j "$(nproc)" --target shoeshop >"$build/build.log" 2>&1; then
+  cat "$build/build.log" >&2
+  exit 1
+fi
 if [ $# -eq 0 ]; then set -- --headless --seconds 130; fi
 exec "$build/app/shoeshop" "$@"
