@@ -96,7 +96,8 @@ void StartAnalytics(const engine::content::ContentFolder& content, engine::World
   const auto file = content.Root() / "settings" / "analytics.json";
   engine::analytics::SettingsResult loaded = engine::analytics::LoadAnalyticsSettings(file);
   if (!loaded.settings) engine::log::Error(fmt::format("analytics: {}; going on with the defaults", loaded.error));
-  const engine::analytics::AnalyticsSettings settings = loaded.settings.value_or(engine::analytics::AnalyticsSettings{});
+  const engine::analytics::AnalyticsSettings settings =
+      loaded.settings.value_or(engine::analytics::AnalyticsSettings{});
   engine::analytics::SocialService::Instance().Configure(engine::DataFolder(), settings);
   engine::analytics::DesignService::Instance().Configure(engine::DataFolder(), settings);
   world.AddStage(engine::StageSlot::Input, stage);
@@ -135,7 +136,8 @@ int main(int argc, char** argv) {
   cli.add_option("--scene", options.scene, "Scene to play");
   cli.add_option("--seed", options.seed, "Seed of the game's random numbers");
   cli.add_option("--content", options.content, "The content folder (default: the one next to the executable)");
-  cli.add_option("--data-dir", options.dataDir, "Where progress and settings are kept (default: the user's data folder)");
+  cli.add_option("--data-dir", options.dataDir,
+                 "Where progress and settings are kept (default: the user's data folder)");
   cli.add_flag("--validate", options.validate, "Check every scene and template file of the content folder, then exit");
   CLI::App* save = cli.add_subcommand("save", "Read or reset the saved progress");
   save->require_subcommand(1);

@@ -80,8 +80,8 @@ void LevelController::BringNextCustomer() {
   const auto index = static_cast<std::size_t>(NumberOfCustomersOnScreen);
   engine::SceneObject* customer = index < CustomerCharacters.size() ? CustomerCharacters[index].Get() : nullptr;
   if (customer == nullptr)
-    engine::log::Error(fmt::format("level: customer {} of {} is missing from CustomerCharacters", index + 1,
-                                   TotalCustomersInLevel));
+    engine::log::Error(
+        fmt::format("level: customer {} of {} is missing from CustomerCharacters", index + 1, TotalCustomersInLevel));
   if (customer != nullptr) {
     customer->SetActive(true);
     if (const GameManager* manager = GameManager::Instance.Get())

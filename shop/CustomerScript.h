@@ -17,7 +17,7 @@ public:
   engine::Handle<engine::SceneObject> SpeechBubbleParent;
   engine::Handle<engine::SceneObject> BarDecreasing;
   engine::Handle<engine::SceneObject> EmojieParent;
-  engine::Handle<engine::SceneObject> MyPositio;   // serving spot, tagged "Position_Customer"
+  engine::Handle<engine::SceneObject> MyPositio; // serving spot, tagged "Position_Customer"
   engine::Handle<engine::SceneObject> MyBoxesPack;
   std::int32_t MyOrderedShoeIndex = 0;
   std::int32_t MyStandingIndex = 0; // 1-based, written by the level controller on activation

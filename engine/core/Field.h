@@ -96,7 +96,9 @@ template <class C>
 struct FieldTraits<Handle<C>> {
   static constexpr FieldKind kKind = FieldKind::ComponentReference;
   static constexpr bool kIsArray = false;
-  static Handle<C> Convert(const FieldValue& value) { return Handle<C>(static_cast<C*>(std::get<Component*>(value.value))); }
+  static Handle<C> Convert(const FieldValue& value) {
+    return Handle<C>(static_cast<C*>(std::get<Component*>(value.value)));
+  }
 };
 
 template <class E>
@@ -106,7 +108,8 @@ struct FieldTraits<std::vector<E>> {
   static_assert(!FieldTraits<E>::kIsArray, "a field is an array of single values, not of arrays");
   static std::vector<E> Convert(const FieldValue& value) {
     std::vector<E> out;
-    for (const FieldValue& element : std::get<FieldValue::Array>(value.value)) out.push_back(FieldTraits<E>::Convert(element));
+    for (const FieldValue& element : std::get<FieldValue::Array>(value.value))
+      out.push_back(FieldTraits<E>::Convert(element));
     return out;
   }
 };

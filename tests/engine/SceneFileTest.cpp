@@ -88,9 +88,7 @@ protected:
   }
   ~SceneFiles() override { fs::remove_all(root_); }
 
-  void Write(const std::string& relative, const std::string& text) const {
-    std::ofstream(root_ / relative) << text;
-  }
+  void Write(const std::string& relative, const std::string& text) const { std::ofstream(root_ / relative) << text; }
   Gadget& GadgetOn(const char* name) const { return *world.Find(name)->GetComponent<Gadget>(); }
 
   fs::path root_;
@@ -228,33 +226,44 @@ struct BadFile {
 const BadFile kBadFiles[] = {
     {"malformed JSON", "{\n  \"objects\": [\n    { \"name\": \"Door\" ,, }\n  ]\n}",
      "scenes/Bad.json:3:23: malformed JSON: syntax error"},
-    {"unknown component type", R"({"objects": [{"name": "Shop", "children": [{"name": "Door", "components": [{"type": "Gadjet"}]}]}]})",
+    {"unknown component type",
+     R"({"objects": [{"name": "Shop", "children": [{"name": "Door", "components": [{"type": "Gadjet"}]}]}]})",
      "scenes/Bad.json: object 'Shop/Door': unknown component type \"Gadjet\""},
     {"unknown field", R"({"objects": [{"name": "Door", "components": [{"type": "Gadget", "fields": {"Sped": 1}}]}]})",
      "scenes/Bad.json: object 'Door': Gadget.Sped: unknown field of Gadget"},
-    {"value of the wrong kind", R"({"objects": [{"name": "Door", "components": [{"type": "Gadget", "fields": {"Count": 1.5}}]}]})",
+    {"value of the wrong kind",
+     R"({"objects": [{"name": "Door", "components": [{"type": "Gadget", "fields": {"Count": 1.5}}]}]})",
      "object 'Door': Gadget.Count: expected a whole number, found 1.5"},
-    {"wrong kind inside an array", R"({"objects": [{"name": "Door", "components": [{"type": "Gadget", "fields": {"Labels": ["a", 2]}}]}]})",
+    {"wrong kind inside an array",
+     R"({"objects": [{"name": "Door", "components": [{"type": "Gadget", "fields": {"Labels": ["a", 2]}}]}]})",
      "object 'Door': Gadget.Labels[1]: expected a text, found 2"},
-    {"number too large for an int", R"({"objects": [{"name": "Door", "components": [{"type": "Gadget", "fields": {"Count": 2147483648}}]}]})",
+    {"number too large for an int",
+     R"({"objects": [{"name": "Door", "components": [{"type": "Gadget", "fields": {"Count": 2147483648}}]}]})",
      "Gadget.Count: 2147483648 does not fit a 32-bit whole number"},
-    {"reference to nothing", R"({"objects": [{"name": "Door", "components": [{"type": "Gadget", "fields": {"Target": {"ref": "#frame"}}}]}]})",
+    {"reference to nothing",
+     R"({"objects": [{"name": "Door", "components": [{"type": "Gadget", "fields": {"Target": {"ref": "#frame"}}}]}]})",
      "object 'Door': Gadget.Target: reference to nothing: no object has the id \"frame\""},
-    {"path to nothing", R"({"objects": [{"name": "Door", "components": [{"type": "Gadget", "fields": {"Stops": [{"ref": "Door/Frame"}]}}]}]})",
+    {"path to nothing",
+     R"({"objects": [{"name": "Door", "components": [{"type": "Gadget", "fields": {"Stops": [{"ref": "Door/Frame"}]}}]}]})",
      "Gadget.Stops[0]: reference to nothing: no object at the path \"Door/Frame\""},
-    {"component the target does not carry", R"({"objects": [{"name": "Door", "components": [{"type": "Gadget", "fields": {"Partner": {"ref": "Wall"}}}]}, {"name": "Wall"}]})",
+    {"component the target does not carry",
+     R"({"objects": [{"name": "Door", "components": [{"type": "Gadget", "fields": {"Partner": {"ref": "Wall"}}}]}, {"name": "Wall"}]})",
      "object 'Door': Gadget.Partner: object 'Wall' carries no Gadget component"},
-    {"duplicate id", R"({"objects": [{"name": "Door", "id": "x"}, {"name": "Wall", "children": [{"name": "Brick", "id": "x"}]}]})",
+    {"duplicate id",
+     R"({"objects": [{"name": "Door", "id": "x"}, {"name": "Wall", "children": [{"name": "Brick", "id": "x"}]}]})",
      "object 'Wall/Brick': duplicate id \"x\": object 'Door' has it already"},
     {"unknown object key", R"({"objects": [{"name": "Door", "positon": [0, 0, 0]}]})",
      "object 'Door': unknown object key \"positon\""},
     {"vector of two numbers", R"({"objects": [{"name": "Door", "scale": [1, 1]}]})",
      "object 'Door': scale: expected three numbers [x, y, z], found [1,1]"},
-    {"missing template", R"({"objects": [{"name": "Door", "components": [{"type": "Gadget", "fields": {"Coin": {"template": "Cion"}}}]}]})",
+    {"missing template",
+     R"({"objects": [{"name": "Door", "components": [{"type": "Gadget", "fields": {"Coin": {"template": "Cion"}}}]}]})",
      "Gadget.Coin: template \"Cion\": not in this file, and there is no"},
-    {"template inside itself", R"({"objects": [], "templates": {"Box": {"name": "Box", "components": [{"type": "Gadget", "fields": {"Coin": {"template": "Box"}}}]}}})",
+    {"template inside itself",
+     R"({"objects": [], "templates": {"Box": {"name": "Box", "components": [{"type": "Gadget", "fields": {"Coin": {"template": "Box"}}}]}}})",
      "template 'Box' contains a copy of itself"},
-    {"reference out of a template", R"({"objects": [{"name": "Door", "id": "door"}], "templates": {"Box": {"name": "Box", "components": [{"type": "Gadget", "fields": {"Target": {"ref": "#door"}}}]}}})",
+    {"reference out of a template",
+     R"({"objects": [{"name": "Door", "id": "door"}], "templates": {"Box": {"name": "Box", "components": [{"type": "Gadget", "fields": {"Target": {"ref": "#door"}}}]}}})",
      "template 'Box', object 'Box': Gadget.Target: \"#door\" is outside this template"},
     {"type that needs arguments", R"({"objects": [{"name": "Door", "components": [{"type": "NeedsArgument"}]}]})",
      "component type \"NeedsArgument\" cannot be made from a file"},

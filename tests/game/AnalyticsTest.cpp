@@ -54,8 +54,8 @@ TEST_F(Analytics, CompletionCarriesTheRaisedCountAndFailureTheSame) {
   GameManager::Instance->AngryPlayersCount = LevelController::Instance->TotalCustomersInLevel;
   LevelController::Instance->checkLevelStatus();
   Seconds(4.1);
-  EXPECT_THAT(Events(DesignLines()), ::testing::ElementsAre("Ingame:level:7", "LevelComplete:level:8",
-                                                            "Ingame:level:8", "LevelFailed:level:8"));
+  EXPECT_THAT(Events(DesignLines()), ::testing::ElementsAre("Ingame:level:7", "LevelComplete:level:8", "Ingame:level:8",
+                                                            "LevelFailed:level:8"));
 }
 
 TEST_F(Analytics, ARelayInAReloadedSceneRemovesItselfAndEventsGoOutOnce) {

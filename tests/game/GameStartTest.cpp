@@ -23,9 +23,9 @@ using GameStart = GameTest;
 
 TEST_F(GameStart, FirstRunWritesTheDefaultsLogsInOrderAndPlaysLevelOne) {
   Start();
-  EXPECT_THAT(log.Texts(), ::testing::IsSupersetOf(std::vector<std::string>{
-                               "File not Found" + SavePath().string(), "Default Game Data Pushed",
-                               "CurrentLevel : 1---GameCoins : 0"}));
+  EXPECT_THAT(log.Texts(), ::testing::IsSupersetOf(std::vector<std::string>{"File not Found" + SavePath().string(),
+                                                                            "Default Game Data Pushed",
+                                                                            "CurrentLevel : 1---GameCoins : 0"}));
   std::vector<std::string> order;
   for (const auto& line : log.Lines())
     if (line.text.starts_with("File not Found") || line.text == "Default Game Data Pushed" ||
@@ -51,11 +51,11 @@ TEST_F(GameStart, SavedProgressIsReadBackWhateverTheValues) {
     log.Clear();
     Start();
     const GameManager& manager = *GameManager::Instance;
-    EXPECT_EQ((GameData{manager.CurrentLevel, manager.TotalLevelsPlayed, manager.GameCoins, manager.Sound,
-                        manager.Haptics}),
-              saved);
-    EXPECT_TRUE(log.Contains("CurrentLevel : " + std::to_string(saved.CurrentLevel) + "---GameCoins : " +
-                             std::to_string(saved.GameCoins)));
+    EXPECT_EQ(
+        (GameData{manager.CurrentLevel, manager.TotalLevelsPlayed, manager.GameCoins, manager.Sound, manager.Haptics}),
+        saved);
+    EXPECT_TRUE(log.Contains("CurrentLevel : " + std::to_string(saved.CurrentLevel) +
+                             "---GameCoins : " + std::to_string(saved.GameCoins)));
     EXPECT_EQ(TextAt("Canvas/IngamePage/LevelText"), "Level " + std::to_string(saved.TotalLevelsPlayed));
     EXPECT_EQ(engine::audio::ListenerVolume(), saved.Sound >= 1 ? 1.0F : 0.0F);
     EXPECT_FALSE(log.Contains("File not Found"));
@@ -94,7 +94,8 @@ TEST_F(GameStart, ADamagedSaveIsMovedAsideAndTheBackupLoaded) {
   EXPECT_TRUE(fs::exists(SavePath().string() + ".damaged"));
   bool errorNamesThePath = false;
   for (const auto& line : log.Lines())
-    errorNamesThePath |= line.level == engine::LogLevel::Error && line.text.find(SavePath().string()) != std::string::npos;
+    errorNamesThePath |=
+        line.level == engine::LogLevel::Error && line.text.find(SavePath().string()) != std::string::npos;
   EXPECT_TRUE(errorNamesThePath);
 }
 

@@ -24,7 +24,8 @@ TEST_F(Tutorial, AStepShowsTheHandAtItsPoseWithItsSpeechTextOnly) {
   for (int step : {1, 5, 5}) {
     tutorial.ShowHelpObject(step);
     EXPECT_TRUE(ShownAt("Level1/Tutorial/Hand"));
-    EXPECT_EQ(At("Level1/Tutorial/Hand").Position(), At("Level1/Tutorial/Poses/Pose" + std::to_string(step)).Position());
+    EXPECT_EQ(At("Level1/Tutorial/Hand").Position(),
+              At("Level1/Tutorial/Poses/Pose" + std::to_string(step)).Position());
     for (int k = 1; k <= 5; ++k)
       EXPECT_EQ(ShownAt("Level1/Tutorial/Speech/Speech" + std::to_string(k)), k == step) << step << " " << k;
   }
