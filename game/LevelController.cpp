@@ -47,6 +47,8 @@ void LevelController::OnStart() {
     manager->AngryPlayersCount = 0;
   }
   TotalCashEarned = 0;
+  engine::log::Info(fmt::format("level: {} starts: {} s, {} customers, cash target {}", Object().Name(), LevelTimer,
+                                TotalCustomersInLevel, TargetCash));
   if (manager != nullptr)
     if (AnalyticsHandler* relay = AnalyticsHandler::Instance.Get())
       relay->LogEvent("Ingame:level:" + std::to_string(manager->TotalLevelsPlayed));
@@ -83,6 +85,7 @@ void LevelController::BringNextCustomer() {
     engine::log::Error(
         fmt::format("level: customer {} of {} is missing from CustomerCharacters", index + 1, TotalCustomersInLevel));
   if (customer != nullptr) {
+    engine::log::Info(fmt::format("level: customer {} of {} comes in", index + 1, TotalCustomersInLevel));
     customer->SetActive(true);
     if (const GameManager* manager = GameManager::Instance.Get())
       if (const engine::SceneObject* entrance = manager->CustomerCreatePosition.Get()) {
