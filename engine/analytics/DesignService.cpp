@@ -4,26 +4,11 @@
 #include <utility>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
+#include "engine/analytics/EventLine.h"
 #include "engine/log/Log.h"
 
 namespace engine::analytics {
-namespace {
-
-// Keys stay in the order written, so every line reads seq, call, args.
-using Json = nlohmann::ordered_json;
-
-void WriteLine(EventFile& file, std::string_view call, Json arguments, std::string_view mark) {
-  Json line = {{"seq", file.NextSequence()}, {"call", call}, {"args", std::move(arguments)}};
-  if (!mark.empty()) line[std::string(mark)] = true;
-  // Event ids come from game code and may hold any bytes: replace what is not UTF-8
-  // rather than throw in the middle of a frame.
-  file.Append(line.dump(-1, ' ', false, Json::error_handler_t::replace));
-}
-
-} // namespace
-
 DesignService& DesignService::Instance() {
   static DesignService service;
   return service;
@@ -46,7 +31,7 @@ bool DesignService::Accepts(std::string_view call) {
 
 void DesignService::Initialise() {
   if (!Accepts("Initialise")) return;
-  WriteLine(*file_, "Initialise", Json::object(), initialised_ ? "repeat" : "");
+  WriteCall(*file_, "Initialise", EventJson::object(), initialised_ ? "repeat" : "");
   initialised_ = true;
 }
 
@@ -55,9 +40,9 @@ void DesignService::SendDesignEvent(std::string_view eventId, float value) { Sen
 
 void DesignService::Send(std::string_view eventId, std::optional<float> value) {
   if (!Accepts("SendDesignEvent")) return;
-  Json arguments = {{"eventId", eventId}};
+  EventJson arguments = {{"eventId", eventId}};
   if (value) arguments["value"] = ReadableNumber(*value);
-  WriteLine(*file_, "SendDesignEvent", std::move(arguments), initialised_ ? "" : "beforeInitialise");
+  WriteCall(*file_, "SendDesignEvent", std::move(arguments), initialised_ ? "" : "beforeInitialise");
 }
 
 void DesignService::Reset() {

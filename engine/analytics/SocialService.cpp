@@ -4,26 +4,11 @@
 #include <utility>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
+#include "engine/analytics/EventLine.h"
 #include "engine/log/Log.h"
 
 namespace engine::analytics {
-namespace {
-
-// Keys stay in the order written, so every line reads seq, call, args.
-using Json = nlohmann::ordered_json;
-
-void WriteLine(EventFile& file, std::string_view call, Json arguments, bool repeat) {
-  Json line = {{"seq", file.NextSequence()}, {"call", call}, {"args", std::move(arguments)}};
-  if (repeat) line["repeat"] = true;
-  // Event names come from game code and may hold any bytes: replace what is not UTF-8
-  // rather than throw in the middle of a frame.
-  file.Append(line.dump(-1, ' ', false, Json::error_handler_t::replace));
-}
-
-} // namespace
-
 SocialService& SocialService::Instance() {
   static SocialService service;
   return service;
@@ -69,24 +54,24 @@ void SocialService::Step() {
   pending_ = false;
   const bool repeat = initialised_;
   initialised_ = true;
-  if (file_ && enabled_) WriteLine(*file_, "Initialise", Json::object(), repeat);
+  if (file_ && enabled_) WriteCall(*file_, "Initialise", EventJson::object(), repeat ? "repeat" : "");
   // Moved out first: the callback may ask to initialise again, or reset the service.
   std::function<void()> done = std::exchange(onComplete_, nullptr);
   if (done) done();
 }
 
 void SocialService::RecordActivation() {
-  if (Started("RecordActivation")) WriteLine(*file_, "RecordActivation", Json::object(), false);
+  if (Started("RecordActivation")) WriteCall(*file_, "RecordActivation", EventJson::object());
 }
 
 void SocialService::LogAppEvent(std::string_view name, std::optional<float> valueToSum,
                                 const std::map<std::string, std::int32_t, std::less<>>& parameters) {
   if (!Started("LogAppEvent")) return;
-  Json arguments = {{"name", name}};
+  EventJson arguments = {{"name", name}};
   if (valueToSum) arguments["valueToSum"] = ReadableNumber(*valueToSum);
-  arguments["parameters"] = Json::object();
+  arguments["parameters"] = EventJson::object();
   for (const auto& [key, value] : parameters) arguments["parameters"][key] = value;
-  WriteLine(*file_, "LogAppEvent", std::move(arguments), false);
+  WriteCall(*file_, "LogAppEvent", std::move(arguments));
 }
 
 void SocialService::Reset() {
