@@ -9,6 +9,7 @@
 #include "engine/log/Log.h"
 
 namespace engine::analytics {
+
 DesignService& DesignService::Instance() {
   static DesignService service;
   return service;

@@ -9,6 +9,7 @@
 #include "engine/log/Log.h"
 
 namespace engine::analytics {
+
 SocialService& SocialService::Instance() {
   static SocialService service;
   return service;
