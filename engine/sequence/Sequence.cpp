@@ -21,9 +21,10 @@ void* Sequence::promise_type::operator new(std::size_t size) {
   return ::operator new(size);
 }
 
-void Sequence::promise_type::operator delete(void* frame, std::size_t size) {
+void Sequence::promise_type::operator delete(void* frame, std::size_t /*size*/) {
   --liveFrames;
-  ::operator delete(frame, size);
+  // Unsized: not every compiler enables sized deallocation by default.
+  ::operator delete(frame);
 }
 
 Sequence& Sequence::operator=(Sequence&& other) noexcept {

@@ -63,6 +63,7 @@ private:
 // Waits `seconds` of game time. The wait ends on the first frame at which game
 // time since the wait began reaches `seconds`, and never in the frame it began.
 struct WaitSeconds {
+  explicit constexpr WaitSeconds(float waitSeconds) noexcept : seconds(waitSeconds) {}
   float seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Sequence::Handle handle) const;

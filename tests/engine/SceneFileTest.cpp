@@ -70,11 +70,10 @@ ENGINE_REGISTER_COMPONENT(Gadget);
 // A type that scene files cannot make: it has no constructor without arguments.
 class NeedsArgument : public Component {
 public:
-  explicit NeedsArgument(int value) : value_(value) {}
+  explicit NeedsArgument(int value) : value(value) {}
   static void Describe(TypeBuilder<NeedsArgument>& type) { type.Name("NeedsArgument"); }
 
-private:
-  int value_;
+  int value;
 };
 ENGINE_REGISTER_COMPONENT(NeedsArgument);
 

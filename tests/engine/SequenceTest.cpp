@@ -19,10 +19,7 @@ void Mark(const Component& at, const std::string& text) {
 }
 
 // An address on the caller's stack (a coroutine's own locals live in its frame, on the heap).
-[[gnu::noinline]] std::uintptr_t StackDepth() {
-  volatile char here = 0;
-  return reinterpret_cast<std::uintptr_t>(&here);
-}
+[[gnu::noinline]] std::uintptr_t StackDepth() { return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)); }
 
 class Host : public Component {
 public:
@@ -42,7 +39,12 @@ public:
     Mark(*this, "next frame");
   }
 
-  // Brings one arrival, then hands over to a fresh run of itself.
+  // Brings one arrival, then hands over to a fresh run of itself. Not recursion:
+  // the new run returns here at its first wait, which one compiler cannot see.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winfinite-recursion"
+#endif
   Sequence Arrivals() {
     co_await WaitSeconds(1.0F);
     ++arrivals;
@@ -52,6 +54,9 @@ public:
     co_await WaitSeconds(18.0F);
     StartSequence(Arrivals());
   }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
   Sequence Outer() {
     Mark(*this, "outer");
