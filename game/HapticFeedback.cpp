@@ -19,7 +19,9 @@ void HapticFeedback::Describe(engine::TypeBuilder<HapticFeedback>& type) {
 
 void HapticFeedback::Dispatch(engine::HapticKind kind) {
   if (GameManager* manager = GameManager::Instance.Get(); manager != nullptr && manager->Haptics == 0) return;
-  engine::CurrentHapticDevice().Play(kind, engine::PatternOf(kind));
+  // The one way to the device, so a kind outside the table is refused here as
+  // everywhere else.
+  engine::haptics::Play(kind);
 }
 
 void RequestHaptic(engine::HapticKind kind) {

@@ -21,7 +21,8 @@ public:
   void MediumImpact() { Dispatch(engine::HapticKind::MediumImpact); }
   void HeavyImpact() { Dispatch(engine::HapticKind::HeavyImpact); }
 
-  // The gate and the device: plays `kind` unless haptics are off.
+  // The gate, then engine::haptics::Play: plays `kind` unless haptics are off;
+  // a kind outside the seven plays nothing.
   static void Dispatch(engine::HapticKind kind);
 };
 
