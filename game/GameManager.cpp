@@ -1,5 +1,8 @@
 #include "game/GameManager.h"
 
+#include <algorithm>
+#include <limits>
+
 #include <fmt/format.h>
 
 #include "engine/audio/AudioSource.h"
@@ -18,6 +21,20 @@
 namespace game {
 
 ENGINE_REGISTER_COMPONENT(GameManager);
+
+namespace {
+
+constexpr std::int32_t kMaxCount = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kCoinsPerLevel = 150;
+
+// The progress counters stop at the 32-bit limit: a wrapped count would reach
+// the save file, the HUD and both analytics services as a negative number.
+// [Limit: amount >= 0]
+std::int32_t AddUpToLimit(std::int32_t value, std::int32_t amount) {
+  return value > kMaxCount - amount ? kMaxCount : value + amount;
+}
+
+} // namespace
 
 void GameManager::Describe(engine::TypeBuilder<GameManager>& type) {
   type.Name("GameManager");
@@ -68,6 +85,9 @@ void GameManager::LoadData() {
     Sound = data->Sound;
     Haptics = data->Haptics;
   }
+  // Every read, not only the first: the file keeps a bad level until the next
+  // save, and the pause page reads it again.
+  CorrectCurrentLevel();
 }
 
 void GameManager::DefaultGameData() {
@@ -81,15 +101,17 @@ void GameManager::DefaultGameData() {
   engine::log::Error("Default Game Data Pushed");
 }
 
-std::size_t GameManager::LayoutToPlay() {
-  const auto count = static_cast<std::int32_t>(AllLevels.size());
-  if (CurrentLevel < 1 || CurrentLevel > count) {
-    const std::int32_t corrected = CurrentLevel < 1 || count < 2 ? 1 : 2;
-    engine::log::Error(fmt::format("level: saved CurrentLevel {} is outside the {} layouts; playing layout {}",
-                                   CurrentLevel, count, corrected));
-    CurrentLevel = corrected;
-  }
-  return static_cast<std::size_t>(CurrentLevel - 1);
+std::int32_t GameManager::LayoutCount() const {
+  return static_cast<std::int32_t>(std::min<std::size_t>(AllLevels.size(), kMaxCount));
+}
+
+void GameManager::CorrectCurrentLevel() {
+  const std::int32_t count = LayoutCount();
+  if (CurrentLevel >= 1 && CurrentLevel <= count) return;
+  const std::int32_t corrected = CurrentLevel < 1 || count < 2 ? 1 : 2;
+  engine::log::Error(fmt::format("level: saved CurrentLevel {} is outside the {} layouts; playing layout {}",
+                                 CurrentLevel, count, corrected));
+  CurrentLevel = corrected;
 }
 
 void GameManager::LoadLevel() {
@@ -97,7 +119,8 @@ void GameManager::LoadLevel() {
     engine::log::Error("level: the game manager has no level layouts (AllLevels is empty)");
     return;
   }
-  const engine::TemplateRef& layout = AllLevels[LayoutToPlay()];
+  CorrectCurrentLevel(); // again: the level may have been set since LoadData
+  const engine::TemplateRef& layout = AllLevels[static_cast<std::size_t>(CurrentLevel - 1)];
   if (!layout) {
     engine::log::Error(fmt::format("level: layout {} of AllLevels is empty", CurrentLevel));
     return;
@@ -125,13 +148,15 @@ void GameManager::ShowIngame() {
 }
 
 void GameManager::IncreaseLevel() {
-  CurrentLevel = CurrentLevel + 1;
-  if (CurrentLevel > static_cast<std::int32_t>(AllLevels.size())) {
+  // Compared before adding, so that no level, however large, wraps.
+  if (CurrentLevel >= LayoutCount()) {
     engine::log::Error("Levels Looping");
     CurrentLevel = 2;
+  } else {
+    CurrentLevel = CurrentLevel + 1;
   }
-  TotalLevelsPlayed = TotalLevelsPlayed + 1;
-  GameCoins = GameCoins + 150;
+  TotalLevelsPlayed = AddUpToLimit(TotalLevelsPlayed, 1);
+  GameCoins = AddUpToLimit(GameCoins, kCoinsPerLevel);
   SaveData::SaveGameData(*this);
 }
 

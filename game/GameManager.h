@@ -59,9 +59,11 @@ public:
   void ActivateAllTheShoes();
 
 private:
-  // The layout index to play: CurrentLevel - 1, or where the looping rule puts a
-  // saved level outside the layouts (which it then corrects in memory).
-  std::size_t LayoutToPlay();
+  // A level outside the layouts (a shortened list, a damaged or edited save) is
+  // put where the looping rule would go and logged; in memory only, so the file
+  // keeps it until the next save.
+  void CorrectCurrentLevel();
+  std::int32_t LayoutCount() const;
 };
 
 } // namespace game

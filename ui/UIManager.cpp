@@ -45,9 +45,14 @@ void UIManager::SetPage(std::size_t index, bool active) {
   page->SetActive(active);
 }
 
+// Hiding the pause page by a page switch ends the pause with it: a result page
+// that comes due in the frame of a pause press would otherwise leave game time
+// stopped with no page left to start it, freezing the count-up and, through a
+// reload, the next level's timer and arrivals.
 void UIManager::HideAllPages() {
   for (const auto& page : AllPages)
     if (engine::SceneObject* p = page.Get()) p->SetActive(false);
+  GetWorld().GetClock().SetTimeScale(1.0F);
 }
 
 void UIManager::ShowIngamePage() {

@@ -3,7 +3,8 @@
 // page, 2 level complete, 3 level fail, 4 pause. At most one page shows at a
 // time, except the pause page, which lies over the HUD. It owns the delays
 // between a level's result and its page, and holds the time scale at 0 while
-// the pause page is open.
+// the pause page is open and at 1 otherwise: every switch that hides all pages
+// closes the pause too.
 
 #include <vector>
 

@@ -1,3 +1,7 @@
+#include <cstdint>
+#include <functional>
+#include <limits>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +16,26 @@ namespace game::testing {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+// Presses at the input step of the first frame whose game time has reached `at`:
+// after that frame's clock step and before its due delayed calls, where a
+// player's tap lands.
+class PressAt : public engine::FrameStage {
+public:
+  PressAt(double at, std::function<void()> press) : at_(at), press_(std::move(press)) {}
+  void Step(engine::World& world) override {
+    if (pressedFrame_ != 0 || world.GetClock().Time() < at_) return;
+    pressedFrame_ = world.GetClock().Frame();
+    press_();
+  }
+  std::uint64_t PressedFrame() const { return pressedFrame_; }
+
+private:
+  double at_;
+  std::function<void()> press_;
+  std::uint64_t pressedFrame_ = 0;
+};
 
 class LevelFlow : public GameTest {
 protected:
@@ -23,10 +47,22 @@ protected:
   LevelController& Level() const { return *LevelController::Instance; }
   GameManager& Manager() const { return *GameManager::Instance; }
   // Every customer served and the cash in, then the level decides.
-  void Win() {
-    Level().TotalCashEarned = Level().TargetCash;
+  void Win() { WinWith(Level().TargetCash); }
+  void WinWith(std::int32_t earned) {
+    Level().TotalCashEarned = earned;
     Manager().SatsfiedPlayersCount = Level().TotalCustomersInLevel;
     Level().checkLevelStatus();
+  }
+  bool CompletePageShown() const { return ShownAt("Canvas/LevelCompletePage"); }
+  // The level now playing counts its time down and brings its first customer in.
+  void ExpectTheLevelRuns() {
+    ASSERT_TRUE(LevelController::Instance);
+    Frames(1); // the first frame writes the timer even with game time stopped
+    const std::string timer = TextAt("Canvas/IngamePage/TimerText");
+    EXPECT_EQ(Level().NumberOfCustomersOnScreen, 0);
+    Seconds(1.05);
+    EXPECT_NE(TextAt("Canvas/IngamePage/TimerText"), timer);
+    EXPECT_EQ(Level().NumberOfCustomersOnScreen, 1);
   }
   void Lose() {
     Manager().AngryPlayersCount = Level().TotalCustomersInLevel;
@@ -147,6 +183,99 @@ TEST_F(LevelFlow, TheCompletePageRaisesAndSavesTheProgressOnceAndCountsTheCashUp
   Seconds(10);
   EXPECT_EQ(ReadSave(), (GameData{3, 5, 1150, 1, 1})) << "raised once";
   EXPECT_FALSE(ShownAt("Canvas/LevelFailPage"));
+}
+
+TEST_F(LevelFlow, TheCompletePageCountsUpToTheCashEarnedEvenAboveTheTarget) {
+  struct Case {
+    std::int32_t target, earned;
+  };
+  for (const Case& c : {Case{300, 500}, Case{0, 100}}) {
+    SCOPED_TRACE(c.earned);
+    StartAt(2);
+    Frames(1);
+    Level().TargetCash = c.target;
+    WinWith(c.earned);
+    ASSERT_TRUE(runner.RunUntil([&] { return CompletePageShown(); }, 10.0));
+    const double shownAt = world.GetClock().Time();
+    const std::string earned = std::to_string(c.earned);
+    ASSERT_TRUE(runner.RunUntil([&] { return TextAt("Canvas/LevelCompletePage/GainedCash") == earned; }, 5.0));
+    EXPECT_NEAR(world.GetClock().Time() - shownAt, 2.7, 1e-3);
+    Seconds(1);
+    EXPECT_EQ(TextAt("Canvas/LevelCompletePage/GainedCash"), earned);
+  }
+}
+
+TEST_F(LevelFlow, APausePressInTheFrameTheResultPageComesDueLeavesNormalSpeedAndTheNextLevelRuns) {
+  struct Case {
+    const char* result;
+    double delay; // seconds from the result to its page
+    const char* page;
+    const char* button;
+    const char* nextLayout;
+  };
+  for (const Case& c :
+       {Case{"win", 6.0, "Canvas/LevelCompletePage", "Canvas/LevelCompletePage/NextLevelButton", "Level3"},
+        Case{"loss", 4.0, "Canvas/LevelFailPage", "Canvas/LevelFailPage/RetryButton", "Level2"}}) {
+    SCOPED_TRACE(c.result);
+    world.GetClock().SetTimeScale(1.0F); // a failed case leaves no trace in the next
+    StartAt(2);
+    Frames(1);
+    const bool win = c.delay > 5.0;
+    if (win)
+      WinWith(500);
+    else
+      Lose();
+    const double decidedAt = world.GetClock().Time();
+    PressAt pause(decidedAt + c.delay - 0.5 / 60.0, [&] { Click("Canvas/IngamePage/PauseButton"); });
+    world.AddStage(engine::StageSlot::Input, pause);
+    const bool pressed = runner.RunUntil([&] { return pause.PressedFrame() != 0; }, c.delay + 1.0);
+    world.RemoveStage(pause);
+    ASSERT_TRUE(pressed);
+    ASSERT_TRUE(ShownAt(c.page)) << "the page came due in the frame of the press";
+    EXPECT_FALSE(ShownAt("Canvas/PausePage"));
+    EXPECT_EQ(world.GetClock().TimeScale(), 1.0F);
+    if (win) {
+      Seconds(3);
+      EXPECT_EQ(TextAt("Canvas/LevelCompletePage/GainedCash"), "500") << "the count-up ran";
+    }
+
+    Click(c.button);
+    Frames(1); // the reload happens at the end of this frame
+    EXPECT_EQ(LevelController::Instance->Object().Name(), c.nextLayout);
+    ExpectTheLevelRuns();
+  }
+}
+
+TEST_F(LevelFlow, AReloadFromAPausedGameStartsTheNextLevelAtNormalSpeed) {
+  StartAt(2);
+  Frames(1);
+  Click("Canvas/IngamePage/PauseButton");
+  ASSERT_EQ(world.GetClock().TimeScale(), 0.0F);
+  Manager().NextLevelClick(); // a control may be bound to it, on any page
+  Frames(1);
+  EXPECT_EQ(world.GetClock().TimeScale(), 1.0F);
+  EXPECT_FALSE(ShownAt("Canvas/PausePage"));
+  ExpectTheLevelRuns();
+}
+
+TEST_F(LevelFlow, TheProgressCountersStopAtTheLimitInsteadOfWrapping) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  struct Case {
+    std::int32_t played, coins, playedAfter, coinsAfter;
+  };
+  for (const Case& c : {Case{kMax, kMax, kMax, kMax}, Case{kMax - 1, kMax - 100, kMax, kMax},
+                        Case{kMax - 2, kMax - 150, kMax - 1, kMax}, Case{7, kMax - 151, 8, kMax - 1}}) {
+    SCOPED_TRACE(c.played);
+    StartAt(2, c.played, c.coins);
+    Frames(1);
+    Win();
+    ASSERT_TRUE(runner.RunUntil([&] { return CompletePageShown(); }, 10.0));
+    EXPECT_EQ(ReadSave(), (GameData{3, c.playedAfter, c.coinsAfter, 1, 1}));
+    EXPECT_THAT(DesignLines().back(), HasSubstr("\"LevelComplete:level:" + std::to_string(c.playedAfter) + "\""));
+    Click("Canvas/LevelCompletePage/NextLevelButton");
+    Frames(1);
+    EXPECT_EQ(TextAt("Canvas/IngamePage/LevelText"), "Level " + std::to_string(c.playedAfter));
+  }
 }
 
 TEST_F(LevelFlow, ASecondResultChangesNothing) {

@@ -4,6 +4,7 @@
 #include "engine/audio/Listener.h"
 #include "engine/haptics/Haptics.h"
 #include "game/GameManager.h"
+#include "game/LevelController.h"
 #include "tests/game/GameFixture.h"
 
 namespace game::testing {
@@ -110,6 +111,24 @@ TEST_F(PausePage, OpeningThePageRereadsTheSaveFile) {
   Click("Canvas/IngamePage/PauseButton");
   EXPECT_EQ(GameManager::Instance->Sound, 0);
   EXPECT_TRUE(SoundOffMark());
+}
+
+TEST_F(PausePage, OpeningThePageKeepsTheCorrectionOfASavedLevelOutsideTheLayouts) {
+  struct Case {
+    std::int32_t saved, corrected, savedAfterWin;
+  };
+  for (const Case& c : {Case{9, 2, 3}, Case{0, 1, 2}, Case{-4, 1, 2}}) {
+    SCOPED_TRACE(c.saved);
+    OpenPause({c.saved, 4, 0, 1, 1});
+    EXPECT_EQ(GameManager::Instance->CurrentLevel, c.corrected) << "the file still holds the bad level";
+    Click("Canvas/PausePage/CloseButton");
+    LevelController& level = *LevelController::Instance;
+    level.TotalCashEarned = level.TargetCash;
+    GameManager::Instance->SatsfiedPlayersCount = level.TotalCustomersInLevel;
+    level.checkLevelStatus();
+    ASSERT_TRUE(runner.RunUntil([&] { return ShownAt("Canvas/LevelCompletePage"); }, 10.0));
+    EXPECT_EQ(ReadSave().CurrentLevel, c.savedAfterWin);
+  }
 }
 
 } // namespace
