@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/analytics/SocialService.h"
 #include "game/AnalyticsHandler.h"
@@ -11,6 +12,7 @@ namespace game::testing {
 namespace {
 
 using ::testing::HasSubstr;
+using Json = nlohmann::json;
 
 class Analytics : public GameTest {
 protected:
@@ -85,6 +87,37 @@ TEST_F(Analytics, AMissingHandlerIsSkippedAndTheOtherServiceStillServed) {
   Frames(1);
   AnalyticsHandler::Instance->LogEvent("Probe2:", 3); // neither handler: nothing happens, nothing breaks
   EXPECT_THAT(DesignLines().back(), HasSubstr("Probe:"));
+}
+
+TEST_F(Analytics, EachFormCarriesItsValueAndParametersToBothServices) {
+  WriteSave({2, 7, 0, 1, 1});
+  Start();
+  Frames(40); // the social service is ready now
+  LevelController& level = *LevelController::Instance;
+  level.TotalCashEarned = level.TargetCash;
+  GameManager::Instance->SatsfiedPlayersCount = level.TotalCustomersInLevel;
+  level.checkLevelStatus();
+  Seconds(6.1); // the complete page sends the game's own event, of one argument
+  AnalyticsHandler::Instance->LogEvent("LevelComplete:level:", 8); // the form of two, kept for other callers
+
+  const std::vector<std::string> social = SocialLines();
+  const std::vector<std::string> design = DesignLines();
+  ASSERT_GE(social.size(), 2U);
+  ASSERT_GE(design.size(), 2U);
+  const auto args = [](const std::string& line) { return Json::parse(line, nullptr, false).value("args", Json()); };
+  const Json socialOne = args(social[social.size() - 2]);
+  const Json socialTwo = args(social.back());
+  const Json designOne = args(design[design.size() - 2]);
+  const Json designTwo = args(design.back());
+
+  EXPECT_EQ(socialOne, Json::parse(R"({"name": "LevelComplete:level:8", "valueToSum": 1.0, "parameters": {}})"));
+  EXPECT_EQ(socialTwo, Json::parse(R"({"name": "LevelComplete:level:", "valueToSum": 1.0,
+                                       "parameters": {"LevelComplete:level:": 8}})"));
+  EXPECT_TRUE(socialOne.value("valueToSum", Json()).is_number_float());
+  EXPECT_TRUE(socialTwo.value("parameters", Json::object()).value("LevelComplete:level:", Json()).is_number_integer());
+  EXPECT_EQ(designOne, Json::parse(R"({"eventId": "LevelComplete:level:8"})")) << "no value";
+  EXPECT_EQ(designTwo, Json::parse(R"({"eventId": "LevelComplete:level:", "value": 8.0})"));
+  EXPECT_TRUE(designTwo.value("value", Json()).is_number_float());
 }
 
 } // namespace
