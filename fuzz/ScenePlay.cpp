@@ -1,0 +1,71 @@
+#include "fuzz/ScenePlay.h"
+
+#include <system_error>
+
+#include "engine/analytics/AnalyticsSettings.h"
+#include "engine/analytics/DesignService.h"
+#include "engine/analytics/ServicesStage.h"
+#include "engine/analytics/SocialService.h"
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/Listener.h"
+#include "engine/content/ContentFolder.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/haptics/Haptics.h"
+#include "engine/persist/DataFolder.h"
+#include "engine/persist/Preferences.h"
+#include "engine/time/FixedStepRunner.h"
+#include "fuzz/FuzzSupport.h"
+
+namespace fuzz {
+namespace fs = std::filesystem;
+
+ScenePlay::ScenePlay(std::string_view target)
+    : content_(ScratchFolder(target) / "content"), data_(ScratchFolder(target) / "data") {
+  QuietLog();
+  std::error_code error;
+  fs::create_directories(Scenes(), error);
+  fs::create_directories(Templates(), error);
+  fs::create_directories(data_, error);
+  Require(!error, "the scratch content and data folders can be made");
+  for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(SHOE_CONTENT_DIR) / "templates", error))
+    if (entry.path().extension() == ".json") fs::copy_file(entry.path(), Templates() / entry.path().filename(), error);
+  Require(!error, "the game's templates can be copied into the scratch content folder");
+  engine::SetDataFolder(data_);
+}
+
+void ScenePlay::Run() const {
+  EmptyFolder(data_);
+  engine::prefs::Reload();
+  engine::ComponentType::ResetAllStatics();
+  engine::Random::Seed(1);
+  engine::audio::SetListenerVolume(1.0F);
+  engine::audio::Recorder().Clear();
+  engine::haptics::Recorder().Clear();
+
+  // The game starts its services quickly here, so that the few frames reach them.
+  engine::analytics::AnalyticsSettings settings;
+  settings.socialInitFrames = 1;
+  auto& social = engine::analytics::SocialService::Instance();
+  auto& design = engine::analytics::DesignService::Instance();
+  social.Reset();
+  design.Reset();
+  social.Configure(data_, settings);
+  design.Configure(data_, settings);
+
+  {
+    engine::content::ContentFolder content(content_);
+    engine::analytics::ServicesStage services;
+    engine::World world;
+    world.AddStage(engine::StageSlot::Input, services);
+    world.Scenes().AddSource(content);
+    if (world.LoadSceneNow("Fuzz")) engine::FixedStepRunner(world).RunFrames(kFrames);
+  }
+
+  engine::ComponentType::ResetAllStatics();
+  social.Reset();
+  design.Reset();
+}
+
+} // namespace fuzz

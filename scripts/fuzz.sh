@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Fuzzes every reader of outside data (fuzz/): builds the libFuzzer targets with
+# clang 14, AddressSanitizer and UndefinedBehaviorSanitizer in build-fuzz, then runs
+# each for SECONDS (default 60) on its working corpus, which starts from the seeds
+# in fuzz/corpus/<target>/ and the game's real content and grows from run to run.
+#
+#   scripts/fuzz.sh [SECONDS] [TARGET...]     targets: save_record save_file scene
+#                                             template preferences analytics_settings
+#
+# Prints executions per second per target. Exits non-zero when any target finds a
+# crash, a leak, a timeout or runs out of memory, naming the input it kept under
+# build-fuzz/findings/<target>/; replay one with `build-fuzz/fuzz/fuzz_<target> FILE`
+# (SHOE_FUZZ_LOG=1 shows the engine log). The tree itself is never written.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-60}
+[ $# -gt 0 ] && shift
+if ! [[ "$seconds" =~ ^[1-9][0-9]{0,5}$ ]]; then
+  echo "fuzz: SECONDS must be a whole number from 1 to 999999, not '$seconds'" >&2
+  exit 2
+fi
+
+all_targets=(save_record save_file scene template preferences analytics_settings)
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
+for target in "${targets[@]}"; do
+  if ! [[ " ${all_targets[*]} " == *" $target "* ]]; then
+    echo "fuzz: no target '$target' (targets: ${all_targets[*]})" >&2
+    exit 2
+  fi
+done
+
+scripts/setup.sh
+# libFuzzer and the sanitizer runtimes come with clang's runtime package.
+fuzz_packages=(clang-14 libclang-rt-14-dev)
+missing=()
+for package in "${fuzz_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "fuzz: installing ${missing[*]}"
+  as_root=()
+  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+  "${as_root[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+build=build-fuzz
+# Optimised for speed, but with asserts on: an assert that hostile data can reach is a fault too.
+cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DSHOE_FUZZ=ON -DSHOE_TESTS=OFF -DSHOE_BENCHMARKS=OFF >/dev/null
+cmake --build "$build" -j "${FUZZ_JOBS:-$(nproc)}"
+
+# Dictionaries: JSON tokens for the JSON readers, with every quoted name the real
+# content uses for the scene and template readers.
+dicts="$build/dict"
+mkdir -p "$dicts"
+cat fuzz/dict/json.dict fuzz/dict/scene.dict >"$dicts/scene.dict"
+grep -rhoE '"[A-Za-z_][A-Za-z0-9_ #/.-]{0,40}"' content/scenes content/templates | sort -u >>"$dicts/scene.dict"
+cat fuzz/dict/json.dict fuzz/dict/preferences.dict >"$dicts/preferences.dict"
+cat fuzz/dict/json.dict fuzz/dict/analytics_settings.dict >"$dicts/analytics_settings.dict"
+cp fuzz/dict/save.dict "$dicts/save.dict"
+
+# target: longest input (bytes), dictionary, seed folders beyond fuzz/corpus/<target>.
+# A level template is about 13 KB and the game scene 26 KB: room to grow both. A save
+# file is refused past 1 KB: room to cross that.
+declare -A max_len=([save_record]=512 [save_file]=2048 [scene]=32768 [template]=16384
+  [preferences]=4096 [analytics_settings]=4096)
+declare -A dict=([save_record]=save [save_file]=save [scene]=scene [template]=scene
+  [preferences]=preferences [analytics_settings]=analytics_settings)
+declare -A seeds=([scene]=content/scenes [template]=content/templates [analytics_settings]=content/settings)
+
+# The targets' scratch files go to memory when it can hold them: the save and
+# preference writes flush to disk, and on a disk that would be most of each run.
+scratch_root="$build/tmp"
+mkdir -p "$scratch_root"
+[ -d /dev/shm ] && [ -w /dev/shm ] && scratch_root=/dev/shm
+scratch_root=$(mktemp -d "$scratch_root/shoeshop-fuzz.XXXXXX")
+trap 'rm -rf "$scratch_root"' EXIT
+
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+failed=0
+summary=()
+for target in "${targets[@]}"; do
+  corpus="$build/corpus/$target"
+  findings="$build/findings/$target"
+  scratch="$scratch_root/$target"
+  log="$build/logs/$target.log"
+  mkdir -p "$corpus" "$findings" "$scratch" "$(dirname "$log")"
+  cp fuzz/corpus/"$target"/* "$corpus"/
+  if [ -n "${seeds[$target]:-}" ]; then cp "${seeds[$target]}"/*.json "$corpus"/; fi
+
+  echo "fuzz: $target for ${seconds} s"
+  status=0
+  started=$(date +%s.%N)
+  TMPDIR="$scratch" "$build/fuzz/fuzz_$target" "$corpus" -max_total_time="$seconds" \
+    -max_len="${max_len[$target]}" -dict="$dicts/${dict[$target]}.dict" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1 || status=$?
+  ended=$(date +%s.%N)
+  rm -rf "$scratch"
+
+  # libFuzzer's own average reads 0 when a crash stops it early: count from the clock then.
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
+  if [ -n "$runs" ] && [ "${rate:-0}" -eq 0 ]; then
+    rate=$(awk -v runs="$runs" -v from="$started" -v to="$ended" 'BEGIN { printf "%d", runs / (to - from) }')
+  fi
+  if [ "$status" -eq 0 ]; then
+    result="clean"
+  else
+    failed=1
+    kind=$(grep -m 1 -oE '(fuzz: broken promise: .*|runtime error: .*|terminate called .*|SUMMARY: .*)' "$log" || echo "exit status $status")
+    artifact=$(sed -n 's/.*Test unit written to //p' "$log" | tail -n 1)
+    result="FOUND $kind; input: ${artifact:-none kept}; log: $log"
+    tail -n 40 "$log" >&2
+  fi
+  summary+=("$(printf '%-20s %10s runs %8s exec/s   %s' "$target" "${runs:-?}" "${rate:-?}" "$result")")
+done
+
+echo "fuzz: ${seconds} s per target"
+printf '%s\n' "${summary[@]}"
+exit "$failed"
