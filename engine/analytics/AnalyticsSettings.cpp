@@ -2,6 +2,7 @@
 
 #include "engine/content/JsonError.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <fstream>
 #include <limits>
@@ -111,20 +112,23 @@ std::string ReadKey(const std::string& key, const Json& value, AnalyticsSettings
 
 SettingsResult LoadAnalyticsSettings(const fs::path& file) {
   const std::string name = file.string();
-  std::error_code ignored;
-  if (!fs::is_regular_file(file, ignored)) return {std::nullopt, fmt::format("{}: no such settings file", name)};
+  std::error_code statusError;
+  const fs::file_type type = fs::status(file, statusError).type();
+  if (type == fs::file_type::not_found) return {std::nullopt, fmt::format("{}: no such settings file", name)};
+  if (type == fs::file_type::directory)
+    return {std::nullopt, fmt::format("{}: is a folder, not a settings file", name)};
+  if (statusError) return {std::nullopt, fmt::format("{}: cannot be read: {}", name, statusError.message())};
+  if (type != fs::file_type::regular) return {std::nullopt, fmt::format("{}: is not a regular file", name)};
   std::ifstream in(file, std::ios::binary);
   std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (!in) return {std::nullopt, fmt::format("{}: cannot be read", name)};
+  if (in) buffer << in.rdbuf();
+  if (!in || in.bad())
+    return {std::nullopt, fmt::format("{}: cannot be read: {}", name, std::generic_category().message(errno))};
   const std::string text = buffer.str();
 
   Json root;
-  try {
-    root = Json::parse(text);
-  } catch (const Json::parse_error& error) {
-    return {std::nullopt, content::MalformedJson(name, text, error.byte, error.what())};
-  }
+  if (const std::optional<content::JsonError> error = content::ParseJson(text, root))
+    return {std::nullopt, error->Message(name)};
   if (!root.is_object()) return {std::nullopt, fmt::format("{}: expected a JSON object of settings", name)};
 
   AnalyticsSettings settings;

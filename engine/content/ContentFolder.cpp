@@ -1,6 +1,7 @@
 #include "engine/content/ContentFolder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -15,19 +16,38 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::string> ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+// The file's text, or why there is none: what the path is instead of a file, or
+// the system's reason.
+std::optional<std::string> ReadText(const fs::path& path, std::string& error) {
+  std::error_code statusError;
+  const fs::file_type type = fs::status(path, statusError).type();
+  if (type == fs::file_type::not_found) {
+    error = "does not exist";
+  } else if (type == fs::file_type::directory) {
+    error = "is a folder, not a file";
+  } else if (statusError) {
+    error = "cannot be read: " + statusError.message();
+  } else if (type != fs::file_type::regular) {
+    error = "is not a regular file";
+  } else {
+    std::ifstream in(path, std::ios::binary);
+    if (in) {
+      std::ostringstream text;
+      text << in.rdbuf();
+      if (!in.bad()) return text.str();
+    }
+    error = "cannot be read: " + std::generic_category().message(errno);
+  }
+  return std::nullopt;
 }
 
+// Whatever is named like a scene file, so that one that cannot be read is reported
+// rather than passed over.
 std::vector<fs::path> JsonFilesIn(const fs::path& folder) {
   std::vector<fs::path> files;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(folder, error))
-    if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+    if (entry.path().extension() == ".json") files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -47,8 +67,22 @@ ContentFolder::ContentFolder(fs::path root) : root_(std::move(root)) {}
 std::optional<fs::path> ContentFolder::Locate(const std::string& given, std::string& error) {
   std::error_code ignored;
   if (!given.empty()) {
-    if (fs::is_directory(given, ignored)) return fs::path(given);
-    error = fmt::format("content folder '{}' does not exist", given);
+    std::error_code statusError;
+    const fs::file_type type = fs::status(given, statusError).type();
+    if (type == fs::file_type::directory) {
+      std::error_code listError;
+      const fs::directory_iterator listing(given, listError); // a folder that cannot be listed is of no use
+      if (!listError) return fs::path(given);
+      error = fmt::format("content folder '{}' cannot be read: {}", given, listError.message());
+    } else if (type == fs::file_type::not_found) {
+      error = fmt::format("content folder '{}' does not exist", given);
+    } else if (statusError) {
+      error = fmt::format("content folder '{}' cannot be read: {}", given, statusError.message());
+    } else if (type == fs::file_type::regular) {
+      error = fmt::format("content folder '{}' is a file, not a folder", given);
+    } else {
+      error = fmt::format("content folder '{}' is not a folder", given);
+    }
     return std::nullopt;
   }
   const fs::path executable = fs::read_symlink("/proc/self/exe", ignored);
@@ -62,14 +96,17 @@ std::optional<fs::path> ContentFolder::Locate(const std::string& given, std::str
 }
 
 ReadResult ContentFolder::ReadFile(const fs::path& path, FileKind kind) {
-  const std::optional<std::string> text = ReadText(path);
-  if (!text) return {nullptr, fmt::format("{}: cannot be read", path.string())};
+  ++filesRead_;
+  std::string problem;
+  const std::optional<std::string> text = ReadText(path, problem);
+  if (!text) return {nullptr, fmt::format("{}: {}", path.string(), problem)};
   auto finder = [this](std::string_view name, std::string& error) { return LoadTemplate(name, error); };
   return ReadSceneText(*text, path.string(), kind, finder);
 }
 
 ReadResult ContentFolder::ReadScene(std::string_view name) {
   if (!IsPlainName(name)) return {nullptr, fmt::format("scene name \"{}\" is not a plain file name", name)};
+  const Run run(*this);
   return ReadFile(root_ / "scenes" / (std::string(name) + ".json"), FileKind::Scene);
 }
 
@@ -78,31 +115,49 @@ TemplateRef ContentFolder::LoadTemplate(std::string_view name, std::string& erro
     error = "not a plain file name";
     return nullptr;
   }
-  const fs::path path = root_ / "templates" / (std::string(name) + ".json");
+  const Run run(*this);
+  const TemplateRead& read = ReadTemplate(std::string(name));
+  error = read.error;
+  return read.made;
+}
+
+const ContentFolder::TemplateRead& ContentFolder::ReadTemplate(const std::string& name) {
+  if (auto known = readInRun_.find(name); known != readInRun_.end()) return known->second;
+  if (readingTemplates_.contains(name)) {
+    // Not kept: the same name is fine once the read that is under way has ended.
+    static const TemplateRead kInsideItself{nullptr, "it contains a copy of itself"};
+    return kInsideItself;
+  }
+  TemplateRead read;
+  const fs::path path = root_ / "templates" / (name + ".json");
   std::error_code ignored;
-  if (!fs::is_regular_file(path, ignored)) {
-    error = fmt::format("not in this file, and there is no {}", path.string());
-    return nullptr;
+  if (fs::status(path, ignored).type() == fs::file_type::not_found) {
+    read.error = fmt::format("not in this file, and there is no {}", path.string());
+  } else {
+    readingTemplates_.insert(name);
+    ReadResult result = ReadFile(path, FileKind::Template);
+    readingTemplates_.erase(name);
+    if (result.document)
+      read.made = MakeTemplate(name, std::move(result.document));
+    else
+      read.error = std::move(result.error);
   }
-  if (!readingTemplates_.emplace(name).second) {
-    error = "it contains a copy of itself";
-    return nullptr;
-  }
-  ReadResult result = ReadFile(path, FileKind::Template);
-  readingTemplates_.erase(readingTemplates_.find(name));
-  if (!result.document) {
-    error = result.error;
-    return nullptr;
-  }
-  return MakeTemplate(std::string(name), std::move(result.document));
+  return readInRun_.insert_or_assign(name, std::move(read)).first->second;
 }
 
 std::vector<std::string> ContentFolder::ValidateAll() {
+  const Run run(*this);
   std::vector<std::string> faults;
   for (const fs::path& file : JsonFilesIn(root_ / "scenes"))
     if (ReadResult result = ReadFile(file, FileKind::Scene); !result.document) faults.push_back(result.error);
-  for (const fs::path& file : JsonFilesIn(root_ / "templates"))
-    if (ReadResult result = ReadFile(file, FileKind::Template); !result.document) faults.push_back(result.error);
+  for (const fs::path& file : JsonFilesIn(root_ / "templates")) {
+    const std::string name = file.stem().string();
+    if (IsPlainName(name)) {
+      if (const TemplateRead& read = ReadTemplate(name); !read.made) faults.push_back(read.error);
+    } else if (ReadResult result = ReadFile(file, FileKind::Template); !result.document) {
+      faults.push_back(result.error);
+    }
+  }
   return faults;
 }
 

@@ -9,7 +9,9 @@
 //
 // Set up once: ContentFolder content(root); world.Scenes().AddSource(content);
 
+#include <cstddef>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -32,20 +34,48 @@ public:
 
   const std::filesystem::path& Root() const { return root_; }
 
+  // Each reads a template file at most once, however often the files it reads name
+  // it; the next call reads again, so an edited file is seen on the next load.
   ReadResult ReadScene(std::string_view name);
   TemplateRef LoadTemplate(std::string_view name, std::string& error);
 
-  // Reads and checks every scene and template file; one message per broken file,
-  // none when all are good.
+  // Reads and checks every scene and template file, each once; one message per
+  // broken file, none when all are good.
   std::vector<std::string> ValidateAll();
 
   SceneLibrary::Recipe Prepare(std::string_view name, bool& found) override;
 
+  // Files read from disk since this folder was made.
+  std::size_t FilesRead() const { return filesRead_; }
+
 private:
+  struct TemplateRead {
+    TemplateRef made; // null when it could not be read
+    std::string error;
+  };
+  // One load or one validation: the outermost call opens it, and the templates read
+  // in it are forgotten when it closes.
+  class Run {
+  public:
+    explicit Run(ContentFolder& folder) : folder_(folder) { ++folder_.runs_; }
+    ~Run() {
+      if (--folder_.runs_ == 0) folder_.readInRun_.clear();
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+  private:
+    ContentFolder& folder_;
+  };
+
   ReadResult ReadFile(const std::filesystem::path& path, FileKind kind);
+  const TemplateRead& ReadTemplate(const std::string& name);
 
   std::filesystem::path root_;
   std::set<std::string, std::less<>> readingTemplates_; // names being read, to refuse a template inside itself
+  std::map<std::string, TemplateRead, std::less<>> readInRun_;
+  int runs_ = 0;
+  std::size_t filesRead_ = 0;
 };
 
 // True for a name that can stand for a file in the content folder.

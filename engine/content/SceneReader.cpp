@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 
 #include <fmt/format.h>
@@ -31,6 +32,34 @@ const std::set<std::string, std::less<>> kObjectKeys = {"name",     "id",    "ta
                                                         "rotation", "scale", "components", "children"};
 const std::set<std::string, std::less<>> kComponentKeys = {"type", "fields"};
 const std::set<std::string, std::less<>> kFileKeys = {"objects", "templates"};
+
+// A template is read where a field first names it, and its own fields may name the
+// next, inside this file or in another, so a chain of templates recurses as deep as
+// it is long. This counts the templates being read at this moment, across files.
+constexpr int kMaxTemplateNesting = 32;
+thread_local int templatesBeingRead = 0;
+
+class TemplateNesting {
+public:
+  explicit TemplateNesting(bool& tooDeep) {
+    tooDeep = templatesBeingRead >= kMaxTemplateNesting;
+    if (!tooDeep) ++templatesBeingRead;
+    counted_ = !tooDeep;
+  }
+  ~TemplateNesting() {
+    if (counted_) --templatesBeingRead;
+  }
+  TemplateNesting(const TemplateNesting&) = delete;
+  TemplateNesting& operator=(const TemplateNesting&) = delete;
+
+private:
+  bool counted_ = false;
+};
+
+std::string TooDeep() {
+  return fmt::format("templates that copy templates nest deeper than {} levels, the most a file may have",
+                     kMaxTemplateNesting);
+}
 
 std::string Known(const std::set<std::string, std::less<>>& keys) {
   std::string list;
@@ -286,6 +315,9 @@ private:
       Expected(entry, value, where, what);
     const std::string name = value["template"].get<std::string>();
     if (TemplateRef inlineTemplate = MakeInlineTemplate(name)) return inlineTemplate;
+    bool tooDeep = false;
+    const TemplateNesting nesting(tooDeep);
+    if (tooDeep) Fail(where, fmt::format("{}: template \"{}\": {}", what, name, TooDeep()));
     std::string error;
     TemplateRef found = finder_ ? finder_(name, error) : nullptr;
     if (!found) Fail(where, fmt::format("{}: template \"{}\": {}", what, name, error.empty() ? "not found" : error));
@@ -299,6 +331,9 @@ private:
     if (section == root_.end() || !section->is_object() || !section->contains(name)) return nullptr;
     const std::string where = fmt::format("template '{}', ", name);
     if (!making_.insert(name).second) Fail("", fmt::format("template '{}' contains a copy of itself", name));
+    bool tooDeep = false;
+    const TemplateNesting nesting(tooDeep);
+    if (tooDeep) Fail("", fmt::format("template '{}': {}", name, TooDeep()));
     auto document = ReadDocument({&(*section)[name]}, where);
     making_.erase(name);
     TemplateRef made = MakeTemplate(name, std::move(document));
@@ -319,16 +354,15 @@ private:
 
 ReadResult ReadSceneText(std::string_view text, const std::string& file, FileKind kind, const TemplateFinder& finder) {
   Json root;
-  try {
-    root = Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& error) {
-    return {nullptr, MalformedJson(file, text, error.byte, error.what())};
-  }
+  if (const std::optional<JsonError> error = ParseJson(text, root)) return {nullptr, error->Message(file)};
   try {
     Reader reader(file, root, finder);
     return {reader.ReadFile(kind), {}};
   } catch (const Fault& fault) {
     return {nullptr, fault.message};
+  } catch (const Json::exception& error) {
+    // The reader checks every value's kind before it takes it; this is the net under that.
+    return {nullptr, fmt::format("{}: cannot be read: {}", file, error.what())};
   }
 }
 

@@ -5,12 +5,14 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/content/JsonError.h"
 #include "engine/log/Log.h"
 #include "engine/persist/AtomicFile.h"
 #include "engine/persist/DataFolder.h"
@@ -35,9 +37,10 @@ Store& TheStore() {
 
 // The values of a well-formed file, or the reason it is not one.
 std::optional<Values> Parse(const std::vector<std::uint8_t>& bytes, std::string& reason) {
-  const nlohmann::json document = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
-  if (document.is_discarded()) {
-    reason = "not JSON";
+  nlohmann::json document;
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (const std::optional<content::JsonError> error = content::ParseJson(text, document)) {
+    reason = fmt::format("line {}, column {}: {}", error->line, error->column, error->what);
     return std::nullopt;
   }
   if (!document.is_object()) {

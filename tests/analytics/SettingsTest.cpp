@@ -1,7 +1,11 @@
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <tuple>
 
+#include <sys/stat.h>
+
+#include "engine/content/JsonError.h"
 #include "tests/analytics/AnalyticsFixture.h"
 
 namespace engine::analytics::testing {
@@ -53,8 +57,8 @@ TEST_F(Settings, AGoodFileSetsWhatItNamesAndKeepsTheDefaultsForTheRest) {
 
 TEST_F(Settings, ABadOrMissingFileIsRefusedNamingTheFileAndTheKey) {
   const struct {
-    std::optional<std::string_view> text; // none: no file at all
-    std::string_view named;               // besides the file's path
+    std::optional<std::string> text; // none: no file at all
+    std::string named;               // besides the file's path
   } cases[] = {
       {R"({"socialInitFrame": 30})", "\"socialInitFrame\""},
       {R"({"socialEnabled": "yes"})", "\"socialEnabled\""},
@@ -66,10 +70,14 @@ TEST_F(Settings, ABadOrMissingFileIsRefusedNamingTheFileAndTheKey) {
       {R"({"maxFileBytes": -5})", "\"maxFileBytes\""},
       {"{\n  \"socialEnabled\": tru\n}", "analytics.json:2:23: malformed JSON"},
       {R"([30])", "object"},
-      {std::nullopt, "no such"},
+      {"{\n  \"socialInitFrames\": 1e400\n}", "analytics.json:2:23: the number 1e400 is too large"},
+      {std::string(100000, '[') + std::string(100000, ']'),
+       fmt::format("analytics.json:1:{}: arrays and objects nest deeper than {} levels", content::kMaxJsonDepth + 1,
+                   content::kMaxJsonDepth)},
+      {std::nullopt, "no such settings file"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.text.value_or("(missing file)"));
+    SCOPED_TRACE(c.text.value_or("(missing file)").substr(0, 60));
     const fs::path file = folder / "analytics.json";
     fs::remove(file);
     if (c.text) WriteFile(file, *c.text);
@@ -77,6 +85,26 @@ TEST_F(Settings, ABadOrMissingFileIsRefusedNamingTheFileAndTheKey) {
     EXPECT_FALSE(read.settings.has_value());
     EXPECT_NE(read.error.find(file.string()), std::string::npos) << read.error;
     EXPECT_NE(read.error.find(c.named), std::string::npos) << read.error;
+  }
+}
+
+TEST_F(Settings, APathThatIsNotAReadableFileIsNamedForWhatItIs) {
+  const fs::path file = folder / "analytics.json";
+  const struct {
+    std::function<void()> make;
+    std::string_view said;
+  } cases[] = {
+      {[&] { fs::create_directory(file); }, "is a folder, not a settings file"},
+      {[&] { fs::create_symlink("analytics.json", file); }, "cannot be read: Too many levels of symbolic links"},
+      {[&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    fs::remove(file);
+    c.make();
+    const SettingsResult read = LoadAnalyticsSettings(file);
+    EXPECT_FALSE(read.settings.has_value());
+    EXPECT_EQ(read.error, fmt::format("{}: {}", file.string(), c.said));
   }
 }
 

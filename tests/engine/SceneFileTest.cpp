@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include "engine/content/ContentFolder.h"
+#include "engine/content/JsonError.h"
 #include "engine/core/Template.h"
 #include "tests/engine/EngineFixture.h"
 
@@ -70,7 +72,7 @@ ENGINE_REGISTER_COMPONENT(Gadget);
 // A type that scene files cannot make: it has no constructor without arguments.
 class NeedsArgument : public Component {
 public:
-  explicit NeedsArgument(int value) : value(value) {}
+  explicit NeedsArgument(int given) : value(given) {}
   static void Describe(TypeBuilder<NeedsArgument>& type) { type.Name("NeedsArgument"); }
 
   int value;
@@ -100,7 +102,7 @@ constexpr const char* kEveryKind = R"({
       "components": [ { "type": "Gadget", "fields": {
         "Flag": true, "Count": -42, "Speed": 0.25, "Label": "Level ", "Offset": [4, 5, 6],
         "Target": {"ref": "Shop/Shelf/Shoe"}, "Partner": {"ref": "#counter"}, "Coin": {"template": "Coin"},
-        "Flags": [true, false], "Counts": [1, 2147483647], "Speeds": [0.5, 2], "Labels": ["a", "b"],
+        "Flags": [true, false], "Counts": [-2147483648, 1, 2147483647], "Speeds": [0.5, 2], "Labels": ["a", "b"],
         "Offsets": [[1, 1, 1], [0, 0, -1]], "Stops": [{"ref": "#counter"}, null, {"ref": "Shop"}],
         "Partners": [{"ref": "#counter"}], "Levels": [{"template": "Level"}, {"template": "Coin"}]
       } } ],
@@ -145,7 +147,7 @@ TEST_F(SceneFiles, ASceneLoadsWithEveryFieldKind) {
   ASSERT_TRUE(g.Coin);
   EXPECT_EQ(g.Coin->Name(), "Coin");
   EXPECT_EQ(g.Flags, (std::vector<bool>{true, false}));
-  EXPECT_EQ(g.Counts, (std::vector<std::int32_t>{1, 2147483647}));
+  EXPECT_EQ(g.Counts, (std::vector<std::int32_t>{-2147483647 - 1, 1, 2147483647})) << "the whole 32-bit range";
   EXPECT_EQ(g.Speeds, (std::vector<float>{0.5F, 2.0F}));
   EXPECT_EQ(g.Labels, (std::vector<std::string>{"a", "b"}));
   ASSERT_EQ(g.Offsets.size(), 2U);
@@ -217,12 +219,37 @@ TEST_F(SceneFiles, AReloadByNameGivesFreshObjectsAndKeepsClassWideFields) {
 }
 
 struct BadFile {
-  const char* name;
-  const char* text;
-  const char* message;
+  std::string name;
+  std::string text;
+  std::string message;
 };
 
-const BadFile kBadFiles[] = {
+std::string Repeated(std::string_view piece, std::size_t times) {
+  std::string text;
+  text.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// A Gadget whose Counts holds a list nested `depth` deep; the file around it opens six levels.
+constexpr std::string_view kCountsPrefix =
+    R"({"objects": [{"name": "Door", "components": [{"type": "Gadget", "fields": {"Counts": )";
+constexpr int kPrefixDepth = 6;
+std::string NestedCounts(int depth) {
+  const auto times = static_cast<std::size_t>(depth);
+  return std::string(kCountsPrefix) + Repeated("[", times) + Repeated("]", times) + "}}]}]}";
+}
+
+// Objects each the only child of the one before, `depth` of them.
+std::string NestedChildren(int depth) {
+  const auto times = static_cast<std::size_t>(depth);
+  return R"({"objects": [)" + Repeated(R"({"name": "Box", "children": [)", times) + R"({"name": "Last"})" +
+         Repeated("]}", times) + "]}";
+}
+
+const std::string kTooDeep = fmt::format("nest deeper than {} levels", content::kMaxJsonDepth);
+
+const std::vector<BadFile> kBadFiles = {
     {"malformed JSON", "{\n  \"objects\": [\n    { \"name\": \"Door\" ,, }\n  ]\n}",
      "scenes/Bad.json:3:23: malformed JSON: syntax error"},
     {"unknown component type",
@@ -267,6 +294,24 @@ const BadFile kBadFiles[] = {
     {"type that needs arguments", R"({"objects": [{"name": "Door", "components": [{"type": "NeedsArgument"}]}]})",
      "component type \"NeedsArgument\" cannot be made from a file"},
     {"object without a name", R"({"objects": [{"tag": "Door"}]})", "objects: an object needs a \"name\""},
+    {"misspelt component key",
+     R"({"objects": [{"name": "Door", "components": [{"type": "Gadget", "feilds": {"Count": 1}}]}]})",
+     "object 'Door': component Gadget: unknown component key \"feilds\""},
+    {"number too small for an int",
+     R"({"objects": [{"name": "Door", "components": [{"type": "Gadget", "fields": {"Count": -2147483649}}]}]})",
+     "Gadget.Count: -2147483649 does not fit a 32-bit whole number"},
+    {"number too large for a double",
+     "{\"objects\": [\n  {\"name\": \"Door\", \"components\": [{\"type\": \"Gadget\", \"fields\": {\"Speed\": "
+     "1e400}}]}]}",
+     "scenes/Bad.json:2:74: the number 1e400 is too large"},
+    {"negative number too large for a double", "{\"objects\": [{\"name\": \"Door\", \"position\": [0, -2E+999, 0]}]}",
+     "scenes/Bad.json:1:47: the number -2E+999 is too large"},
+    {"nesting one past the bound", NestedCounts(content::kMaxJsonDepth - kPrefixDepth + 1),
+     fmt::format("scenes/Bad.json:1:{}: arrays and objects {}", kCountsPrefix.size() + 123, kTooDeep)},
+    {"nesting at the bound reads on to the next fault", NestedCounts(content::kMaxJsonDepth - kPrefixDepth),
+     "Gadget.Counts[0]: expected a whole number, found [[[["},
+    {"a hundred thousand nested lists", NestedCounts(100000), kTooDeep},
+    {"fifty thousand nested children", NestedChildren(50000), kTooDeep},
 };
 
 TEST_F(SceneFiles, ABrokenFileStopsTheLoadWithOneClearMessageAndTheSceneStays) {
@@ -289,6 +334,162 @@ TEST_F(SceneFiles, ABrokenFileStopsTheLoadWithOneClearMessageAndTheSceneStays) {
     ASSERT_EQ(faults.size(), 1U);
     EXPECT_THAT(faults[0], HasSubstr(bad.message));
   }
+}
+
+TEST_F(SceneFiles, ABrokenTemplateFileIsNamedByTheValidatorAndRefusedToItsUser) {
+  const BadFile cases[] = {
+      {"two roots", R"({"objects": [{"name": "Coin"}, {"name": "Shine"}]})",
+       "templates/Bad.json: a template file holds exactly one root object, found 2"},
+      {"no root", R"({"objects": []})", "templates/Bad.json: a template file holds exactly one root object, found 0"},
+      {"number too large for a double", "{\"objects\": [{\"name\": \"Coin\",\n\"scale\": [1, 1, 1e400]}]}",
+       "templates/Bad.json:2:17: the number 1e400 is too large"},
+      {"a hundred thousand nested lists", NestedCounts(100000),
+       fmt::format("templates/Bad.json:1:{}: arrays and objects {}", kCountsPrefix.size() + 123, kTooDeep)},
+  };
+  for (const BadFile& bad : cases) {
+    SCOPED_TRACE(bad.name);
+    Write("templates/Bad.json", bad.text);
+    const std::vector<std::string> faults = content.ValidateAll();
+    ASSERT_EQ(faults.size(), 1U) << ::testing::PrintToString(faults);
+    EXPECT_THAT(faults[0], HasSubstr(bad.message));
+
+    std::string error;
+    EXPECT_EQ(content.LoadTemplate("Bad", error), nullptr);
+    EXPECT_THAT(error, HasSubstr(bad.message));
+  }
+}
+
+// Templates named from templates are read where they are named, so how deep a chain of
+// them can go is bounded like the nesting of a file: one past the bound is refused,
+// and a chain thousands long is refused without running out of stack.
+TEST_F(SceneFiles, AChainOfTemplatesDeeperThanTheBoundIsRefused) {
+  // The scene copies T0, which copies T1, and so on; the last copies nothing.
+  auto chain = [](int length) {
+    std::string templates;
+    for (int i = 0; i < length; ++i) {
+      const std::string next = i + 1 < length ? fmt::format(R"({{"template": "T{}"}})", i + 1) : "null";
+      templates +=
+          fmt::format(R"({}"T{}": {{"name": "T{}", "components": [{{"type": "Gadget", "fields": {{"Coin": {}}}}}]}})",
+                      i == 0 ? "" : ", ", i, i, next);
+    }
+    return R"({"objects": [{"name": "Door", "components": [{"type": "Gadget", "fields": {"Coin": {"template": "T0"}}}]}],
+               "templates": {)" +
+           templates + "}}";
+  };
+  const struct {
+    int length;
+    bool loads;
+  } cases[] = {{32, true}, {33, false}, {5000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    Write("scenes/Chain.json", chain(c.length));
+    const std::vector<std::string> faults = content.ValidateAll();
+    if (c.loads) {
+      EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    } else {
+      ASSERT_EQ(faults.size(), 1U);
+      EXPECT_THAT(faults[0], HasSubstr("nest deeper than 32 levels"));
+    }
+  }
+}
+
+TEST_F(SceneFiles, AChainOfTemplateFilesDeeperThanTheBoundIsRefused) {
+  auto writeChain = [this](int length) {
+    for (int i = 0; i < length; ++i) {
+      const std::string next = i + 1 < length ? fmt::format(R"({{"template": "F{}"}})", i + 1) : "null";
+      Write(fmt::format("templates/F{}.json", i),
+            fmt::format(
+                R"({{"objects": [{{"name": "F{}", "components": [{{"type": "Gadget", "fields": {{"Coin": {}}}}}]}}]}})",
+                i, next));
+    }
+  };
+  Write(
+      "scenes/Door.json",
+      R"({"objects": [{"name": "Door", "components": [{"type": "Gadget", "fields": {"Coin": {"template": "F0"}}}]}]})");
+  writeChain(32);
+  const content::ReadResult read = content.ReadScene("Door");
+  EXPECT_NE(read.document, nullptr) << read.error;
+  writeChain(33);
+  EXPECT_THAT(content.ReadScene("Door").error,
+              HasSubstr("template \"F32\": templates that copy templates nest deeper than 32 levels"));
+}
+
+// Each template names the next three times, so reading every reference afresh would
+// read the last file 2 x 3^4 times for this one load.
+TEST_F(SceneFiles, ALoadOrAValidationReadsEachTemplateFileOnceAndTheNextOneSeesAnEdit) {
+  constexpr int kLength = 6;
+  auto writeLink = [this](int i, int count) {
+    const std::string next = fmt::format(R"({{"template": "L{}"}})", i + 1);
+    const std::string levels = i + 1 < kLength ? fmt::format(R"("Levels": [{}, {}], "Coin": {})", next, next, next)
+                                               : fmt::format(R"("Count": {})", count);
+    Write(fmt::format("templates/L{}.json", i),
+          fmt::format(R"({{"objects": [{{"name": "L{}", "components": [{{"type": "Gadget", "fields": {{{}}}}}]}}]}})",
+                      i, levels));
+  };
+  for (int i = 0; i < kLength; ++i) writeLink(i, 1);
+  Write(
+      "scenes/Shop.json",
+      R"({"objects": [{"name": "Shop", "components": [{"type": "Gadget", "fields": {"Levels": [{"template": "L0"}, {"template": "L0"}]}}]}]})");
+  auto lastCount = [this] {
+    TemplateRef link = GadgetOn("Shop").Levels.at(0);
+    for (int i = 0; i + 1 < kLength; ++i) {
+      SceneObject& copy = world.Instantiate(*link);
+      link = copy.GetComponent<Gadget>()->Coin;
+    }
+    return world.Instantiate(*link).GetComponent<Gadget>()->Count;
+  };
+
+  ASSERT_TRUE(world.LoadSceneNow("Shop")) << ::testing::PrintToString(log.Texts());
+  EXPECT_EQ(content.FilesRead(), 1U + kLength);
+  EXPECT_EQ(lastCount(), 1);
+
+  writeLink(kLength - 1, 2);
+  ASSERT_TRUE(world.LoadSceneNow("Shop"));
+  EXPECT_EQ(content.FilesRead(), 2U * (1 + kLength));
+  EXPECT_EQ(lastCount(), 2) << "the edited file is read on the next load";
+
+  EXPECT_TRUE(content.ValidateAll().empty());
+  EXPECT_EQ(content.FilesRead(), 3U * (1 + kLength)) << "the templates the scene read are not read again";
+}
+
+TEST_F(SceneFiles, APathThatIsNotAReadableFileOrFolderIsNamedForWhatItIs) {
+  Write("scenes/Plain.json", R"({"objects": []})");
+  fs::create_directories(root_ / "scenes" / "Folder.json");
+  fs::create_symlink("Loop.json", root_ / "scenes" / "Loop.json");
+  const struct {
+    std::string given;
+    std::string message;
+  } cases[] = {
+      {(root_ / "scenes" / "Plain.json").string(), "is a file, not a folder"},
+      {(root_ / "nowhere").string(), "does not exist"},
+      {(root_ / "scenes" / "Loop.json").string(), "cannot be read: Too many levels of symbolic links"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    std::string error;
+    EXPECT_FALSE(content::ContentFolder::Locate(c.given, error).has_value());
+    EXPECT_EQ(error, fmt::format("content folder '{}' {}", c.given, c.message));
+  }
+  std::string error;
+  EXPECT_EQ(content::ContentFolder::Locate(root_.string(), error), root_) << error;
+
+  const struct {
+    std::string scene;
+    std::string message;
+  } scenes[] = {
+      {"Folder", "is a folder, not a file"},
+      {"Nowhere", "does not exist"},
+      {"Loop", "cannot be read: Too many levels of symbolic links"},
+  };
+  for (const auto& c : scenes) {
+    SCOPED_TRACE(c.scene);
+    EXPECT_EQ(content.ReadScene(c.scene).error,
+              fmt::format("{}: {}", (root_ / "scenes" / (c.scene + ".json")).string(), c.message));
+  }
+  EXPECT_THAT(content.ValidateAll(),
+              ElementsAre(HasSubstr("Folder.json: is a folder, not a file"),
+                          HasSubstr("Loop.json: cannot be read: Too many levels of symbolic links")))
+      << "the validator names what it cannot read instead of passing over it";
 }
 
 TEST_F(SceneFiles, NamesThatAreNotPlainFileNamesAreRefused) {

@@ -1,9 +1,11 @@
 #include <string>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/content/JsonError.h"
 #include "engine/log/Log.h"
 #include "engine/persist/DataFolder.h"
 #include "engine/persist/Preferences.h"
@@ -56,11 +58,16 @@ TEST_F(Preferences, FollowTheDataFolderWhenItChanges) {
 TEST_F(Preferences, ADamagedFileIsLoggedMovedAsideAndReplacedByAnEmptySet) {
   struct Case {
     const char* label;
-    const char* text;
-    const char* reason;
+    std::string text;
+    std::string reason;
   };
   const Case cases[] = {
-      {"not JSON", R"({"Sound": 1)", "not JSON"},
+      {"not JSON", R"({"Sound": 1)", "(line 1, column 12: malformed JSON: "},
+      {"a number too large for a double", "{\"Sound\": 1,\n \"Haptics\": 1e400}",
+       "(line 2, column 13: the number 1e400 is too large"},
+      {"nested too deep", R"({"Sound": )" + std::string(100000, '[') + std::string(100000, ']') + "}",
+       fmt::format("(line 1, column {}: arrays and objects nest deeper than {} levels", 10 + content::kMaxJsonDepth,
+                   content::kMaxJsonDepth)},
       {"not an object", "[1, 2]", "not a JSON object"},
       {"a text value", R"({"Sound": "on"})", "\"Sound\" is not an integer"},
       {"a fraction", R"({"Sound": 0.5})", "\"Sound\" is not an integer"},
