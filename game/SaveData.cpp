@@ -1,11 +1,26 @@
 #include "game/SaveData.h"
 
+#include <filesystem>
+
 #include "engine/log/Log.h"
 #include "engine/persist/DataFolder.h"
 #include "game/GameManager.h"
 #include "game/SaveFile.h"
 
 namespace game {
+
+namespace {
+
+// One SaveFile for the game's path, so that progress it could not write, and the faults
+// it has already logged, outlive each call; a new data folder (each test's) gets its own.
+SaveFile& GameSaveFile() {
+  static std::optional<SaveFile> file;
+  const std::filesystem::path path = SaveData::FilePath();
+  if (!file || file->Path() != path) file.emplace(path);
+  return *file;
+}
+
+} // namespace
 
 std::string SaveData::FilePath() { return engine::DataFolder().string() + "/Common.gamedata_1"; }
 
@@ -16,18 +31,18 @@ void SaveData::SaveGameData(const GameManager& gm) {
   data.GameCoins = gm.GameCoins;
   data.Sound = gm.Sound;
   data.Haptics = gm.Haptics;
-  SaveFile(FilePath()).Save(data);
+  GameSaveFile().Save(data);
 }
 
 std::optional<GameData> SaveData::LoadData() {
-  const std::string path = FilePath();
-  SaveFile::LoadResult result = SaveFile(path).Load();
+  SaveFile& file = GameSaveFile();
+  SaveFile::LoadResult result = file.Load();
   if (result.status == SaveFile::Status::Missing) {
-    engine::log::Error("File not Found" + path);
+    engine::log::Error("File not Found" + file.Path().string());
     GameManager* manager = GameManager::Instance.Get();
     if (manager == nullptr) return std::nullopt;
     manager->DefaultGameData();
-    result = SaveFile(path).Load();
+    result = GameSaveFile().Load();
   }
   if (result.status == SaveFile::Status::Loaded) return result.data;
   return std::nullopt;

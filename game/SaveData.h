@@ -14,8 +14,9 @@ class GameManager;
 
 class SaveData {
 public:
-  // Writes the five progress fields of `gm`. A failed write is logged; the game
-  // goes on with the values in memory.
+  // Writes the five progress fields of `gm`. A failed write is logged once; the
+  // values are kept in memory, and LoadData gives them back until a write succeeds
+  // (so a scene load or the pause page does not bring back older progress).
   static void SaveGameData(const GameManager& gm);
   // Reads the progress. A missing file is logged ("File not Found" and the path)
   // and replaced by the defaults through GameManager::Instance first. Nothing

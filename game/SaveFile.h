@@ -10,9 +10,20 @@
 //   ...
 //   if (!save.Save(progress)) { /* logged; play on with the values in memory */ }
 //
+// Keep one SaveFile per path for as long as the game runs: when the progress cannot
+// reach the disk (a damaged file that cannot be set aside stays in place and is not
+// written over; a folder that refuses writes), the object holds it, and Load gives
+// back what it holds rather than the older file, until a save succeeds again.
+// A damaged backup that cannot be set aside is kept too: saves then go on without
+// replacing it. Each such fault is logged once, not at every save and load.
+//
 // Faults are logged at error level as "save: ..." lines; none of them throws.
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
 
 #include "game/GameData.h"
 
@@ -20,12 +31,16 @@ namespace game {
 
 class SaveFile {
 public:
+  // A save file is 201 bytes; a larger file is damaged and is not read past this
+  // (bytes), so that a huge file or an endless one costs nothing.
+  static constexpr std::size_t kReadLimit = 1024;
+
   explicit SaveFile(std::filesystem::path path);
 
   const std::filesystem::path& Path() const { return path_; }
 
   // False when the file could not be written (logged); the file on disk then holds
-  // the last good save.
+  // the last good save, and this object the new values.
   bool Save(const GameData& data);
 
   enum class Status { Loaded, Missing };
@@ -34,11 +49,27 @@ public:
     GameData data; // the defaults when Missing
   };
   // Loaded from the file or, when it is damaged or gone, from its backup (which then
-  // becomes the file again); Missing when neither holds progress.
+  // becomes the file again); Missing when neither holds progress. While this object
+  // holds progress that could not be saved, that progress, without reading the disk.
   LoadResult Load();
 
+  // What is at `path`, read as it is without repairing anything.
+  enum class FileState { Missing, Good, Unreadable, Damaged };
+  struct Inspection {
+    FileState state = FileState::Missing;
+    GameData data;      // when Good
+    std::string reason; // when Unreadable (why it cannot be read) or Damaged (the decoder's reason)
+  };
+  static Inspection Inspect(const std::filesystem::path& path);
+
 private:
+  bool SetAside(const std::filesystem::path& file, std::string_view what, const std::string& reason);
+  void ReportOnce(const std::string& key, const std::string& line);
+
   std::filesystem::path path_;
+  std::optional<LoadResult> held_; // newer than the disk; set when the progress could not be written
+  std::set<std::string> reported_; // faults already in the log, by what they are about
+  std::string lastWriteError_;     // the last failed write's message, to log each new one once
 };
 
 } // namespace game

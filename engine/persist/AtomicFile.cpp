@@ -102,7 +102,30 @@ std::optional<std::string> WriteTemporary(const fs::path& temp, std::span<const 
   return Reason(step, temp, code);
 }
 
+class ReadRefusalCategory final : public std::error_category {
+public:
+  const char* name() const noexcept override { return "read refusal"; }
+  std::string message(int value) const override {
+    switch (static_cast<ReadRefusal>(value)) {
+    case ReadRefusal::Fifo:
+      return "it is a FIFO, not a regular file";
+    case ReadRefusal::Device:
+      return "it is a device, not a regular file";
+    case ReadRefusal::Socket:
+      return "it is a socket, not a regular file";
+    case ReadRefusal::TooLarge:
+      return "it is larger than the read limit";
+    }
+    return "refused";
+  }
+};
+
 } // namespace
+
+std::error_code make_error_code(ReadRefusal refusal) {
+  static const ReadRefusalCategory category;
+  return {static_cast<int>(refusal), category};
+}
 
 fs::path BackupPathOf(const fs::path& path) {
   fs::path backup = path;
@@ -145,17 +168,39 @@ WriteOutcome WriteFileAtomically(const fs::path& path, std::span<const std::uint
   return {.ok = true};
 }
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path, std::error_code& error) {
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path, std::error_code& error,
+                                                       std::size_t limit) {
   error.clear();
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever.
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd.Valid()) {
     error = std::error_code(errno, std::system_category());
     return std::nullopt;
   }
+  // The opened descriptor, not the name: the name may be changed between a check and the open.
+  struct stat info {};
+  if (::fstat(fd.Get(), &info) != 0) {
+    error = std::error_code(errno, std::system_category());
+    return std::nullopt;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    if (S_ISDIR(info.st_mode))
+      error = std::make_error_code(std::errc::is_a_directory);
+    else if (S_ISFIFO(info.st_mode))
+      error = ReadRefusal::Fifo;
+    else if (S_ISSOCK(info.st_mode))
+      error = ReadRefusal::Socket;
+    else
+      error = ReadRefusal::Device;
+    return std::nullopt;
+  }
+  // The size is not trusted: the file can grow while it is read. One byte past the
+  // limit is enough to know it is too large, so no more than that is ever held.
   std::vector<std::uint8_t> bytes;
   std::uint8_t buffer[4096];
   for (;;) {
-    const ssize_t result = ::read(fd.Get(), buffer, sizeof buffer);
+    const std::size_t room = limit - bytes.size() + 1; // bytes.size() <= limit here
+    const ssize_t result = ::read(fd.Get(), buffer, std::min(sizeof buffer, room));
     if (result < 0) {
       if (errno == EINTR) continue;
       error = std::error_code(errno, std::system_category());
@@ -163,12 +208,16 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path, std
     }
     if (result == 0) return bytes;
     bytes.insert(bytes.end(), buffer, buffer + result);
+    if (bytes.size() > limit) {
+      error = ReadRefusal::TooLarge;
+      return std::nullopt;
+    }
   }
 }
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path) {
   std::error_code ignored;
-  return ReadWholeFile(path, ignored);
+  return ReadWholeFile(path, ignored, kDefaultReadLimit);
 }
 
 namespace testing_hooks {

@@ -35,10 +35,24 @@ struct WriteOutcome {
 WriteOutcome WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                                  bool keepBackup);
 
-// Nothing when the file cannot be opened or read.
+// Whole-file reads that neither block nor run out of memory, whatever sits at the
+// path: only a regular file is read (a FIFO, a device such as /dev/zero or a socket
+// is refused without being read from, and never blocks the open), and only when it
+// holds at most `limit` bytes. Links are followed, so a link to a device is refused
+// as the device. The save file reads with its own small limit (game/SaveFile.h);
+// preferences, backups and tests use the default.
+inline constexpr std::size_t kDefaultReadLimit = std::size_t{1} << 20; // bytes; far above any file the game keeps
+
+// Why a file that opened was not read; compares equal to the `error` ReadWholeFile gives.
+enum class ReadRefusal { Fifo = 1, Device, Socket, TooLarge };
+std::error_code make_error_code(ReadRefusal refusal);
+
+// Nothing when the file cannot be opened or read, or is refused as above.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path);
-// The same, saying why in `error` (no_such_file_or_directory for a missing file).
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::error_code& error);
+// The same, saying why in `error`: no_such_file_or_directory for a missing file,
+// is_a_directory for a folder, a ReadRefusal, or the system's reason.
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::error_code& error,
+                                                       std::size_t limit = kDefaultReadLimit);
 
 // The backup kept beside `path` by WriteFileAtomically.
 std::filesystem::path BackupPathOf(const std::filesystem::path& path);
@@ -53,3 +67,8 @@ void SetAtomicWriteAbortAfter(std::size_t bytes);
 } // namespace testing_hooks
 
 } // namespace engine
+
+namespace std {
+template <>
+struct is_error_code_enum<engine::ReadRefusal> : true_type {};
+} // namespace std

@@ -7,13 +7,8 @@
 namespace engine {
 namespace fs = std::filesystem;
 
-namespace {
-// Far more than a player's folder would ever gather; a bound keeps a broken folder from looping.
-constexpr int kMaxAsideNames = 1000;
-} // namespace
-
 std::optional<fs::path> MoveAside(const fs::path& path, std::string& error) {
-  for (int number = 0; number < kMaxAsideNames; ++number) {
+  for (int number = 0; number < kAsideNameCount; ++number) {
     fs::path aside = path;
     aside += number == 0 ? std::string(".damaged") : fmt::format(".damaged.{}", number);
     std::error_code failure;
@@ -32,7 +27,7 @@ std::optional<fs::path> MoveAside(const fs::path& path, std::string& error) {
     return aside;
   }
   error = fmt::format("cannot move {} aside: {}.damaged to .damaged.{} are all taken", path.string(), path.string(),
-                      kMaxAsideNames - 1);
+                      kAsideNameCount - 1);
   return std::nullopt;
 }
 

@@ -3,7 +3,10 @@
 #include <string>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -114,6 +117,57 @@ TEST(AtomicFile, ReadsNothingFromAMissingFileOrAFolder) {
   EXPECT_TRUE(error);
   WriteBytes(folder / "empty", {});
   EXPECT_EQ(ReadWholeFile(folder / "empty"), std::vector<std::uint8_t>{});
+}
+
+// Reads in a child, so that a read that blocks or fills memory ends only the child.
+std::string ReadInChild(const fs::path& path, std::optional<std::size_t> limit) {
+  const ChildEnd child = RunInChild([&] {
+    ::alarm(10);
+    std::error_code error;
+    const std::optional<std::vector<std::uint8_t>> bytes =
+        limit ? ReadWholeFile(path, error, *limit) : ReadWholeFile(path, error);
+    return bytes ? fmt::format("{} bytes", bytes->size()) : "refused: " + error.message();
+  });
+  return child.exited && child.code == 0 ? child.report : "blocked or killed";
+}
+
+TEST(AtomicFile, ReadsOnlyARegularFileOfAtMostTheLimitAndNeverBlocks) {
+  TempFolder folder;
+  const auto sized = [&folder](std::uintmax_t size) {
+    const fs::path path = folder / fmt::format("size-{}", size);
+    WriteBytes(path, {});
+    fs::resize_file(path, size); // sparse: no disk is used
+    return path;
+  };
+  const fs::path fifo = folder / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", folder / "endless");
+  fs::create_symlink("/dev/null", folder / "null");
+  fs::create_symlink(sized(16), folder / "link to a file");
+  struct Case {
+    const char* label;
+    fs::path path;
+    std::optional<std::size_t> limit; // nothing: the default
+    std::string outcome;
+  };
+  const Case cases[] = {
+      {"at the limit", sized(16), 16, "16 bytes"},
+      {"one byte over the limit", sized(17), 16, "refused: it is larger than the read limit"},
+      {"far over the limit", sized(std::uintmax_t{1} << 30), 16, "refused: it is larger than the read limit"},
+      {"empty", sized(0), 16, "0 bytes"},
+      {"a link to a regular file", folder / "link to a file", 16, "16 bytes"},
+      {"at the default limit", sized(kDefaultReadLimit), std::nullopt, fmt::format("{} bytes", kDefaultReadLimit)},
+      {"over the default limit", sized(kDefaultReadLimit + 1), std::nullopt,
+       "refused: it is larger than the read limit"},
+      {"a FIFO with no writer", fifo, std::nullopt, "refused: it is a FIFO, not a regular file"},
+      {"a link to an endless device", folder / "endless", std::nullopt, "refused: it is a device, not a regular file"},
+      {"a link to an empty device", folder / "null", std::nullopt, "refused: it is a device, not a regular file"},
+      {"a folder", folder.Path(), std::nullopt, "refused: Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(ReadInChild(c.path, c.limit), c.outcome);
+  }
 }
 
 } // namespace
