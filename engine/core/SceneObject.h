@@ -126,6 +126,7 @@ private:
   bool activeInScene_ = false;
   bool inScene_ = false; // false while its template or scene is being built
   bool removing_ = false;
+  bool doomed_ = false; // taken by the removal now being applied
   bool keepAcrossLoads_ = false;
   int tweenCount_ = 0; // tweens targeting it, so deactivation skips the search when 0
   Pose local_;

@@ -109,16 +109,33 @@ void World::Refresh(SceneObject& object) {
   if (!shouldBeActive && object.activeInScene_) Deactivate(object);
 }
 
+// Steps may reshape the tree under the walk: a child moves itself elsewhere, removes
+// or moves a sibling, makes a new one. So the walk goes over a snapshot of handles,
+// and visits a child only if it is still there when its turn comes; a child that
+// moved away or arrived was brought in line by its own move.
+template <class Visit>
+void World::WalkChildren(SceneObject& parent, const Visit& visit) {
+  const std::size_t begin = walk_.size();
+  for (const auto& child : parent.children_) walk_.emplace_back(*child);
+  const std::size_t end = walk_.size();
+  for (std::size_t i = begin; i < end; ++i) {
+    SceneObject* child = walk_[i].Get();
+    if (child != nullptr && child->parent_ == &parent && !visit(*child)) break;
+  }
+  walk_.resize(begin);
+}
+
 // Steps run object by object, depth first; a step that switches the object off
-// again stops the walk there. Indices, not iterators: steps may add components
-// and children.
+// again stops the walk there (that switch-off walked what had been switched on).
+// Components by index: steps may add components, and none leave before step 9.
 void World::Activate(SceneObject& object) {
   object.activeInScene_ = true;
   for (std::size_t i = 0; i < object.components_.size() && object.activeInScene_; ++i) Enter(*object.components_[i]);
-  for (std::size_t i = 0; i < object.children_.size() && object.activeInScene_; ++i) {
-    SceneObject& child = *object.children_[i];
+  if (!object.activeInScene_) return;
+  WalkChildren(object, [&](SceneObject& child) {
     if (child.activeSelf_ && !child.activeInScene_ && child.inScene_) Activate(child);
-  }
+    return object.activeInScene_;
+  });
 }
 
 void World::Enter(Component& component) {
@@ -136,18 +153,25 @@ void World::Enter(Component& component) {
   }
 }
 
+// The mirror of Activate: a step that brings the object back on (moving it under
+// an active parent, say) stops the walk, and that activation has put back what
+// this walk had switched off.
 void World::Deactivate(SceneObject& object) {
   object.activeInScene_ = false;
-  for (std::size_t i = 0; i < object.components_.size(); ++i) {
+  for (std::size_t i = 0; i < object.components_.size() && !object.activeInScene_; ++i) {
     Component& component = *object.components_[i];
     if (component.active_) {
       component.active_ = false;
       component.OnDeactivate();
     }
   }
+  if (object.activeInScene_) return;
   tweener_.Settle(object);
-  for (std::size_t i = 0; i < object.children_.size(); ++i)
-    if (object.children_[i]->activeInScene_) Deactivate(*object.children_[i]);
+  if (object.activeInScene_) return;
+  WalkChildren(object, [&](SceneObject& child) {
+    if (child.activeInScene_) Deactivate(child);
+    return !object.activeInScene_;
+  });
 }
 
 // ---- Removal ------------------------------------------------------------------
@@ -165,6 +189,7 @@ void World::Remove(Component& component) {
 }
 
 void World::ApplyRemovals() {
+  removalsOn_ = true;
   bool any = false;
   // Removal steps may remove more; go until nothing is left.
   while (!removeObjects_.empty() || !removeComponents_.empty()) {
@@ -178,6 +203,7 @@ void World::ApplyRemovals() {
     removeObjectsNow_.clear();
     removeComponentsNow_.clear();
   }
+  removalsOn_ = false;
   if (!any) return;
   auto gone = [](const Component* component) { return component->removed_; };
   std::erase_if(frameSteps_, gone);
@@ -187,31 +213,68 @@ void World::ApplyRemovals() {
   deadObjects_.clear();
 }
 
-void World::Dismantle(SceneObject& object) {
+// Takes `object` into the removal now being applied: no steps run here.
+void World::Doom(SceneObject& object) {
+  object.doomed_ = true;
   object.removing_ = true;
+  doomedObjects_.emplace_back(object);
   // Removal ends tweens where they stand; switching the object off on its way
   // out must not settle them (and run their callbacks) first.
-  auto forgetTweens = [this](auto& self, SceneObject& o) -> void {
-    tweener_.Forget(o);
-    for (auto& child : o.children_) self(self, *child);
-  };
-  forgetTweens(forgetTweens, object);
-  if (object.activeInScene_) Deactivate(object);
-  // Removal steps, then the engine's own clean-up, for the whole subtree.
-  auto removeSteps = [](auto& self, SceneObject& o) -> void {
-    for (std::size_t i = 0; i < o.components_.size(); ++i) {
-      Component& component = *o.components_[i];
-      if (component.created_ && !component.removed_) {
-        component.removed_ = true;
-        component.OnRemove();
-      }
-      component.removed_ = true;
+  tweener_.Forget(object);
+}
+
+// The removal steps of one object's components: a component still active (its
+// object was moved back on during the removal) is switched off first. Returns
+// whether a step ran.
+bool World::RunRemovalSteps(SceneObject& object) {
+  bool ran = false;
+  for (std::size_t i = 0; i < object.components_.size(); ++i) {
+    Component& component = *object.components_[i];
+    if (component.removed_) continue;
+    if (component.active_) {
+      component.active_ = false;
+      component.OnDeactivate();
+      ran = true;
     }
-    for (std::size_t i = 0; i < o.children_.size(); ++i) self(self, *o.children_[i]);
+    component.removed_ = true;
+    if (component.created_) {
+      component.OnRemove();
+      ran = true;
+    }
+  }
+  return ran;
+}
+
+void World::Dismantle(SceneObject& object) {
+  const std::size_t begin = doomedObjects_.size();
+  // The subtree as it stands now, depth first: the order of the removal steps.
+  auto doomTree = [this](auto& self, SceneObject& o) -> void {
+    Doom(o);
+    for (const auto& child : o.children_) self(self, *child);
   };
-  removeSteps(removeSteps, object);
-  ReleaseTree(object);
-  deadObjects_.push_back(Detach(object));
+  doomTree(doomTree, object);
+  if (object.activeInScene_) Deactivate(object);
+  // Steps may move members anywhere and bring objects in; a member goes wherever
+  // it went, and what arrived under a member goes with it. Passes until one runs
+  // no step, so that nothing arrives unseen.
+  for (bool ran = true; ran;) {
+    ran = false;
+    for (std::size_t i = begin; i < doomedObjects_.size(); ++i) {
+      SceneObject* member = doomedObjects_[i].Get();
+      if (member == nullptr) continue;
+      ran = RunRemovalSteps(*member) || ran;
+      for (const auto& child : member->children_)
+        if (!child->doomed_) Doom(*child);
+    }
+  }
+  // Release each member that does not go with a doomed parent, with its subtree.
+  for (std::size_t i = begin; i < doomedObjects_.size(); ++i) {
+    SceneObject* member = doomedObjects_[i].Get();
+    if (member == nullptr || (member->parent_ != nullptr && member->parent_->doomed_)) continue;
+    ReleaseTree(*member);
+    deadObjects_.push_back(Detach(*member));
+  }
+  doomedObjects_.resize(begin);
 }
 
 void World::Dismantle(Component& component) {
@@ -259,6 +322,10 @@ std::unique_ptr<SceneObject> World::Detach(SceneObject& object) {
 // ---- Scenes -------------------------------------------------------------------
 
 bool World::LoadScene(std::string_view name) {
+  if (loading_ != nullptr) {
+    log::Error(fmt::format("scene: load of '{}' refused, asked for while '{}' is being loaded", name, *loading_));
+    return false;
+  }
   SceneLibrary::Recipe recipe = scenes_.Prepare(name);
   if (!recipe) return false;
   pendingScene_ = PendingScene{std::string(name), std::move(recipe)};
@@ -266,7 +333,9 @@ bool World::LoadScene(std::string_view name) {
 }
 
 bool World::LoadSceneNow(std::string_view name) {
-  assert(!inFrame_ && "World::LoadSceneNow: not during a frame; use LoadScene, which loads at the frame's end");
+  // During a load the request is refused (and logged) like any other.
+  assert((loading_ != nullptr || (!inFrame_ && !removalsOn_)) &&
+         "World::LoadSceneNow: not during a frame or its removals; use LoadScene, which loads at the frame's end");
   if (!LoadScene(name)) return false;
   ApplySceneLoad();
   return true;
@@ -280,13 +349,17 @@ void World::ApplySceneLoad() {
 }
 
 void World::ReplaceScene(const std::string& name, const SceneLibrary::Recipe& recipe) {
+  loading_ = &name;
   for (const Stage& stage : stages_) stage.stage->OnSceneUnload(*this);
   for (const auto& root : roots_)
     if (!root->keepAcrossLoads_) Remove(*root);
   ApplyRemovals();
   sceneName_ = name;
-  BuildScope scope(*this);
-  recipe(*this);
+  {
+    BuildScope scope(*this);
+    recipe(*this);
+  } // the scope's end runs the creation steps, still part of the load
+  loading_ = nullptr;
 }
 
 // ---- Frame --------------------------------------------------------------------

@@ -22,6 +22,12 @@
 //
 // Structural changes are safe at any point: objects made during a frame take part
 // from the next frame's start steps, removals wait for step 9, loads for step 10.
+// A walk over children (creation, activation, deactivation, removal) goes over the
+// children as they were when it reached their parent: one that has left by its turn
+// is not walked there, and one that arrives is brought in line by its own arrival
+// (an object put under an active parent is activated as it arrives). Removal takes
+// the whole subtree as it stands when step 9 reaches it, wherever its removal steps
+// then move its members, and whatever is moved or made under it on the way.
 
 #include <memory>
 #include <optional>
@@ -82,7 +88,10 @@ public:
   // ---- Scenes ----------------------------------------------------------------
   // Asks for a scene by name; it replaces the current one at the end of the frame.
   // A scene file is read and checked now: an unknown name or a broken file is
-  // logged and the current scene stays. Returns whether the load will happen.
+  // logged and the current scene stays. A request made while a load is being
+  // applied (from a removal step of the scene going, or a creation step of the one
+  // coming) is refused and logged: honouring it would replace the new scene a frame
+  // after it was built. Returns whether the load will happen.
   bool LoadScene(std::string_view name);
   bool ReloadScene() { return LoadScene(sceneName_); }
   // Loads at once; only between frames (at start-up, in tests).
@@ -123,6 +132,10 @@ private:
   void RunStages(StageSlot slot);
   void RunStartSteps();
   void ApplyRemovals();
+  template <class Visit>
+  void WalkChildren(SceneObject& parent, const Visit& visit);
+  void Doom(SceneObject& object);
+  bool RunRemovalSteps(SceneObject& object);
   void Dismantle(SceneObject& object);
   void Dismantle(Component& component);
   void ReleaseTree(SceneObject& object);
@@ -155,6 +168,11 @@ private:
   std::vector<Handle<SceneObject>> removeObjectsNow_;
   std::vector<Handle<Component>> removeComponentsNow_;
   std::vector<std::unique_ptr<SceneObject>> deadObjects_;
+  // Snapshots of children under walk, one region per walk in progress (walks nest
+  // through the steps they run); kept so that steady state allocates nothing.
+  std::vector<Handle<SceneObject>> walk_;
+  // Everything a removal takes, in the order its removal steps run.
+  std::vector<Handle<SceneObject>> doomedObjects_;
   std::vector<std::unique_ptr<Component>> deadComponents_;
 
   struct Stage {
@@ -166,6 +184,8 @@ private:
   int buildDepth_ = 0;
   std::vector<Handle<SceneObject>> buildRoots_;
   bool inFrame_ = false;
+  const std::string* loading_ = nullptr; // the scene whose load is being applied
+  bool removalsOn_ = false;              // step 9 is running
 };
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include "tests/engine/EngineFixture.h"
@@ -97,6 +98,70 @@ TEST_F(SceneLoad, UnknownSceneIsLoggedAndTheCurrentOneStays) {
   Frames(1);
   EXPECT_TRUE(manager);
   EXPECT_TRUE(log.Contains("no scene named 'Gmae'"));
+}
+
+// Asks for a scene from one of its lifecycle steps.
+class Asker : public Component {
+public:
+  enum class When { Create, Remove };
+  Asker(When when, std::string scene) : when_(when), scene_(std::move(scene)) {}
+  void OnCreate() override {
+    if (when_ == When::Create) Ask();
+  }
+  void OnRemove() override {
+    if (when_ == When::Remove) Ask();
+  }
+  static inline int asks = 0;
+  static inline bool granted = true;
+
+private:
+  void Ask() {
+    ++asks;
+    granted = GetWorld().LoadScene(scene_);
+  }
+  When when_;
+  std::string scene_;
+};
+
+TEST_F(SceneLoad, ARequestMadeWhileALoadIsAppliedIsRefusedNotRepeatedAFrameLater) {
+  struct Case {
+    const char* name;
+    Asker::When when;
+    const char* asked;
+  };
+  const Case cases[] = {
+      {"removal step of the scene going", Asker::When::Remove, "Game"},
+      {"creation step of the scene coming", Asker::When::Create, "Game"},
+      {"creation step asking for its own scene", Asker::When::Create, "Promo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    CaptureSink lines;
+    w.Scenes().Add("Game", [&c](World& at) {
+      at.CreateObject("GameManager").AddComponent<Manager>();
+      if (c.when == Asker::When::Remove) at.CreateObject("Leaver").AddComponent<Asker>(c.when, c.asked);
+    });
+    w.Scenes().Add("Promo", [&c](World& at) {
+      if (c.when == Asker::When::Create) at.CreateObject("Eager").AddComponent<Asker>(c.when, c.asked);
+    });
+    ASSERT_TRUE(w.LoadSceneNow("Game"));
+    Manager::Attempts = 0;
+    Asker::asks = 0;
+    Asker::granted = true;
+    const FixedStepRunner run(w);
+
+    ASSERT_TRUE(w.LoadScene("Promo"));
+    run.Step();
+    EXPECT_EQ(w.SceneName(), "Promo");
+    EXPECT_FALSE(Asker::granted) << "the asker is told";
+    EXPECT_TRUE(
+        lines.Contains(fmt::format("scene: load of '{}' refused, asked for while 'Promo' is being loaded", c.asked)));
+    run.RunFrames(3);
+    EXPECT_EQ(w.SceneName(), "Promo") << "no load follows a frame later";
+    EXPECT_EQ(Manager::Attempts, 0);
+    EXPECT_EQ(Asker::asks, 1) << "the scene that asked was built once";
+  }
 }
 
 } // namespace
