@@ -12,7 +12,7 @@ namespace engine {
 
 class Clock {
 public:
-  // [Limit: >= 0] A negative scale is refused (logged) and the scale stays.
+  // [Limit: >= 0, finite] Any other scale is refused (logged) and the scale stays.
   void SetTimeScale(float scale);
   float TimeScale() const { return timeScale_; }
 
@@ -25,7 +25,8 @@ public:
   // Frames begun so far; 0 before the first frame.
   std::uint64_t Frame() const { return frame_; }
 
-  // Starts the next frame, `realSeconds` after the last one.
+  // Starts the next frame, `realSeconds` after the last one. [Limit: >= 0, finite]
+  // Any other value counts as 0, so neither clock ever goes back or stops being a number.
   void Advance(float realSeconds);
 
 private:

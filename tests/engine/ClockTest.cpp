@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <set>
 
 #include "tests/engine/EngineFixture.h"
@@ -23,10 +25,53 @@ TEST_F(ClockAndRunner, TimeScaleScalesGameTimeButNotRealTime) {
   EXPECT_EQ(clock.Frame(), 180U);
 }
 
-TEST_F(ClockAndRunner, ANegativeTimeScaleIsRefused) {
-  world.GetClock().SetTimeScale(-1.0F);
-  EXPECT_EQ(world.GetClock().TimeScale(), 1.0F);
-  EXPECT_TRUE(log.Contains("time scale -1 refused"));
+TEST_F(ClockAndRunner, NoFrameTimeOrTimeScaleMovesAClockBackOrOffTheNumbers) {
+  constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  constexpr float kStep = FixedStepRunner::kDefaultStep;
+  struct Case {
+    const char* name;
+    float frame;
+    float scale; // asked for before the frame; a refused one leaves 1
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"negative frame time", -0.5F, 1.0F, nullptr},
+      {"frame time not a number", kNan, 1.0F, nullptr},
+      {"endless frame time", kInf, 1.0F, nullptr},
+      {"endless frame time while paused", kInf, 0.0F, nullptr},
+      {"frame time of minus infinity", -kInf, 1.0F, nullptr},
+      {"negative time scale", kStep, -1.0F, "time scale -1 refused, it stays 1"},
+      {"time scale not a number", kStep, kNan, "time scale nan refused, it stays 1"},
+      {"endless time scale", kStep, kInf, "time scale inf refused, it stays 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    CaptureSink lines;
+    Clock& clock = w.GetClock();
+    const FixedStepRunner run(w);
+    run.RunFrames(30);
+    const double time = clock.Time();
+    const double realTime = clock.RealTime();
+
+    clock.SetTimeScale(c.scale);
+    w.Frame(c.frame);
+    EXPECT_GE(clock.Time(), time);
+    EXPECT_GE(clock.RealTime(), realTime);
+    EXPECT_GE(clock.DeltaTime(), 0.0F);
+    EXPECT_GE(clock.RealDeltaTime(), 0.0F);
+    EXPECT_EQ(clock.Frame(), 31U) << "the frame still counts";
+    if (c.refusal != nullptr) {
+      EXPECT_TRUE(lines.Contains(c.refusal));
+      EXPECT_EQ(clock.TimeScale(), 1.0F);
+    }
+
+    clock.SetTimeScale(1.0F);
+    const double before = clock.Time();
+    run.RunFrames(30);
+    EXPECT_NEAR(clock.Time() - before, 0.5, 1e-5) << "and the clock runs on as before";
+  }
 }
 
 TEST_F(ClockAndRunner, RunForCountsSimulatedSecondsEvenWhilePaused) {
