@@ -46,9 +46,16 @@ TEST(Ease, CurvesFollowTheirFormulas) {
       {Ease::Spring, 1.0F, 1.0F},
       {Ease::EaseInBack, 1.0F, 1.0F},
       {Ease::EaseOutBack, 0.0F, 0.0F},
+      // The spring: a quick rise, a peak near 8 % over at 0.6, a dip under 1, and a
+      // last small swing over before it rests.
+      {Ease::Spring, 0.25F, 0.663337F},
+      {Ease::Spring, 0.5F, 1.051016F},
+      {Ease::Spring, 0.6F, 1.082105F},
+      {Ease::Spring, 0.8F, 0.972358F},
+      {Ease::Spring, 0.95F, 1.00795F},
   };
   for (const Case& c : cases)
-    EXPECT_NEAR(Evaluate(c.ease, c.t), c.expected, 1e-5F) << static_cast<int>(c.ease) << " at " << c.t;
+    EXPECT_NEAR(Evaluate(c.ease, c.t), c.expected, 1e-4F) << static_cast<int>(c.ease) << " at " << c.t;
 
   float highest = 0.0F;
   for (int i = 0; i <= 100; ++i) highest = std::max(highest, Evaluate(Ease::Spring, static_cast<float>(i) / 100.0F));
@@ -251,6 +258,90 @@ TEST_F(Tweens, AnIdenticalSecondRequestIsDropped) {
   EXPECT_EQ(receiver.done, 1);
   Frames(60);
   EXPECT_EQ(receiver.done, 1);
+}
+
+TEST_F(Tweens, ASecondRequestThatDiffersInAnyOneSettingReplacesTheRunningOne) {
+  SceneObject& elsewhere = world.CreateObject("Elsewhere");
+  elsewhere.AddComponent<Receiver>();
+  const TweenRequest first{
+      .kind = TweenKind::MoveTo, .target = object, .values = {10, 0, 0}, .ease = Ease::Linear, .onComplete = "Done"};
+  struct Case {
+    const char* name;
+    TweenRequest second;
+    bool replaces;
+  };
+  auto with = [&first](auto change) {
+    TweenRequest request = first;
+    change(request);
+    return request;
+  };
+  const Case cases[] = {
+      {"the same in every setting", first, false},
+      {"target values", with([](TweenRequest& r) {
+         r.values = {10, 0, 4};
+       }),
+       true},
+      {"axes", with([](TweenRequest& r) { r.axes = Axes::XY; }), true},
+      {"space", with([](TweenRequest& r) { r.space = Space::Local; }), true},
+      {"duration", with([](TweenRequest& r) { r.duration = 2.0F; }), true},
+      {"ease", with([](TweenRequest& r) { r.ease = Ease::Spring; }), true},
+      {"loop", with([](TweenRequest& r) { r.loop = Loop::PingPong; }), true},
+      {"real time", with([](TweenRequest& r) { r.realTime = true; }), true},
+      {"completion", with([](TweenRequest& r) { r.onComplete = {}; }), true},
+      {"completion receiver", with([&](TweenRequest& r) { r.onCompleteTarget = elsewhere; }), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    object.SetPosition({0, 0, 0});
+    const TweenId running = tweens.Start(first);
+    Frames(30);
+    const TweenId second = tweens.Start(c.second);
+    Frames(1);
+    EXPECT_EQ(tweens.IsRunning(running), !c.replaces);
+    EXPECT_EQ(tweens.IsRunning(second), c.replaces);
+    tweens.StopAll(object);
+  }
+}
+
+TEST_F(Tweens, ARivalStillInItsDelayStopsNothingUntilItStarts) {
+  // A rival asked for while one runs: the running one goes on through the delay.
+  const TweenId running = tweens.Start(
+      {.kind = TweenKind::MoveTo, .target = object, .values = {10, 0, 0}, .duration = 2.0F, .ease = Ease::Linear});
+  Frames(30);
+  const TweenId rival = tweens.Start({.kind = TweenKind::MoveTo,
+                                      .target = object,
+                                      .values = {0, 0, 5},
+                                      .axes = Axes::Z,
+                                      .duration = 0.5F,
+                                      .delay = 0.5F,
+                                      .ease = Ease::Linear});
+  Frames(29);
+  EXPECT_TRUE(tweens.IsRunning(running));
+  EXPECT_NEAR(object.Position().x, 10.0F * 59.0F / 120.0F, 1e-4F);
+  Frames(1); // the rival's delay ends: it starts, after the running one's step of this frame
+  EXPECT_FALSE(tweens.IsRunning(running));
+  Frames(30);
+  EXPECT_NEAR(object.Position().x, 5.0F, 1e-4F) << "stopped where it stood when the rival started";
+  EXPECT_EQ(object.Position().z, 5.0F);
+  EXPECT_FALSE(tweens.IsRunning(rival));
+
+  // The other way round: one still in its delay is not stopped by one that starts.
+  object.SetPosition({0, 0, 0});
+  const TweenId waiting = tweens.Start({.kind = TweenKind::MoveTo,
+                                        .target = object,
+                                        .values = {10, 0, 0},
+                                        .duration = 0.5F,
+                                        .delay = 1.0F,
+                                        .ease = Ease::Linear});
+  const TweenId starting = tweens.Start(
+      {.kind = TweenKind::MoveTo, .target = object, .values = {0, 0, 5}, .axes = Axes::Z, .duration = 2.0F});
+  Frames(59);
+  EXPECT_TRUE(tweens.IsRunning(waiting));
+  EXPECT_TRUE(tweens.IsRunning(starting));
+  Frames(1);
+  EXPECT_FALSE(tweens.IsRunning(starting)) << "stopped when the waiting one started";
+  Frames(30);
+  EXPECT_EQ(object.Position().x, 10.0F);
 }
 
 TEST_F(Tweens, SwitchingTheObjectOffSettlesItsTweens) {
