@@ -21,7 +21,10 @@
 // holds a component reference takes the component of its type on the named object.
 //
 // Any fault stops the read with one message naming the file, the object's path,
-// the component and field, and what was expected.
+// the component and field, and what was expected. Limits, so that a hostile file
+// is refused rather than exhausting the stack: arrays and objects nest at most
+// kMaxJsonDepth (JsonError.h) levels, each level of "children" taking two, and
+// templates that copy templates nest at most 32 deep, across files.
 
 #include <functional>
 #include <memory>
