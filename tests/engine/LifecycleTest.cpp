@@ -12,6 +12,14 @@ using ::testing::IsEmpty;
 
 using Lifecycle = EngineTest;
 
+// The steps the journal has for one probe, in order.
+std::vector<std::string> StepsOf(const std::string& name) {
+  std::vector<std::string> steps;
+  for (const std::string& entry : Journal())
+    if (entry.starts_with(name + ":")) steps.push_back(entry.substr(name.size() + 1));
+  return steps;
+}
+
 void BuildPair(World& w) {
   SceneObject& a = w.CreateObject("A");
   a.AddComponent<Probe>("a");
@@ -72,6 +80,37 @@ TEST_F(Lifecycle, SwitchedOffObjectsAndDisabledComponentsTakeNoFrameSteps) {
   EXPECT_THAT(Journal(), ElementsAre("shelf:frame", "shelf:after"));
   EXPECT_FALSE(door.IsActive());
   EXPECT_TRUE(shelf.IsActive());
+}
+
+TEST_F(Lifecycle, AComponentSwitchedOffBeforeItsFirstFrameStartsInTheFrameAfterItIsFirstOn) {
+  using Switch = void (*)(SceneObject & parent, SceneObject & object, Probe & probe, bool on);
+  struct Case {
+    const char* name;
+    Switch flip;
+  };
+  const Case cases[] = {
+      {"component disabled", [](SceneObject&, SceneObject&, Probe& p, bool on) { p.SetEnabled(on); }},
+      {"object switched off", [](SceneObject&, SceneObject& o, Probe&, bool on) { o.SetActive(on); }},
+      {"parent switched off", [](SceneObject& p, SceneObject&, Probe&, bool on) { p.SetActive(on); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    const FixedStepRunner run(w);
+    SceneObject& parent = w.CreateObject("Parent");
+    SceneObject& object = w.CreateObject("Object", &parent);
+    Probe& probe = object.AddComponent<Probe>("p");
+    w.CreateObject("Bystander").AddComponent<Probe>("b"); // starts while p is off
+    c.flip(parent, object, probe, false);
+    Journal().clear();
+    run.RunFrames(3);
+    EXPECT_THAT(StepsOf("p"), IsEmpty()) << "no start step while off";
+
+    c.flip(parent, object, probe, true);
+    EXPECT_THAT(StepsOf("p"), ElementsAre("activate")) << "switching on is not the first frame";
+    run.RunFrames(2);
+    EXPECT_THAT(StepsOf("p"), ElementsAre("activate", "start", "frame", "after", "frame", "after"));
+  }
 }
 
 TEST_F(Lifecycle, ComponentAddedToAnActiveObjectIsCreatedAtOnceAndStartsNextFrame) {
