@@ -87,6 +87,29 @@ TEST_F(Removal, AfterADelayCountsGameTime) {
   EXPECT_FALSE(effect) << "gone at the end of the frame at which 2 s of game time have passed";
 }
 
+TEST_F(Removal, AfterADelayASingleComponentGoesAndItsObjectStays) {
+  SceneObject& customer = world.CreateObject("Customer");
+  Probe& bubble = customer.AddComponent<Probe>("bubble");
+  customer.AddComponent<Probe>("walker");
+  Handle<Probe> bubbleHandle = bubble;
+  Handle<SceneObject> customerHandle = customer;
+  Frames(1);
+  world.RemoveAfter(bubble, 0.5F);
+  Frames(29);
+  EXPECT_TRUE(bubbleHandle);
+  Journal().clear();
+  Frames(1);
+  EXPECT_FALSE(bubbleHandle) << "gone at the end of the frame at which 0.5 s have passed";
+  EXPECT_THAT(Journal(), ElementsAre("bubble:frame", "walker:frame", "bubble:after", "walker:after",
+                                     "bubble:deactivate", "bubble:remove"));
+  ASSERT_TRUE(customerHandle);
+  ASSERT_EQ(customer.ComponentCount(), 1U);
+  EXPECT_EQ(customer.GetComponent<Probe>()->name, "walker");
+  Journal().clear();
+  Frames(1);
+  EXPECT_THAT(Journal(), ElementsAre("walker:frame", "walker:after"));
+}
+
 // A component that removes another object from its removal step, and starts
 // work on its host that removal must end.
 class Busy : public Component {

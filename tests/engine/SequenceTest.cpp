@@ -151,6 +151,57 @@ TEST_F(Sequences, DelayedCallsRunByNameAndCancelByName) {
   EXPECT_EQ(world.Sequences().PendingCallCount(), 0U);
 }
 
+TEST_F(Sequences, CancellingAllCallsOfAComponentLeavesOtherComponentsCalls) {
+  Host& other = world.CreateObject("Other").AddComponent<Host>();
+  host.CallLater("Ring", 0.5F);
+  host.CallLater("Knock", 1.0F);
+  other.CallLater("Knock", 0.5F);
+  host.StartSequence(host.Waits(0.25F));
+  Frames(10);
+  host.CancelAllCalls();
+  Frames(80);
+  EXPECT_THAT(Journal(), ElementsAre("0:begin", "15:waited", "16:next frame", "30:knock"))
+      << "its sequences and the other's call go on";
+  EXPECT_EQ(world.Sequences().PendingCallCount(), 0U);
+}
+
+TEST_F(Sequences, WaitsCallsAndRemovalsEndOnTheSameFrameAtAnyFixedStep) {
+  struct Case {
+    float step;
+    float seconds;
+    float timeScale;
+    std::uint64_t frames; // from the request to the frame it ends on
+  };
+  const Case cases[] = {
+      {0.02F, 1.0F, 1.0F, 50},                                 // 50 steps of 0.02 fall a hair short of 1 s
+      {0.01F, 1.5F, 1.0F, 150},       {0.03F, 1.0F, 1.0F, 34}, // 33 steps are 0.99 s: the wait ends on the step past it
+      {0.1F, 1.0F, 1.0F, 10},         {0.25F, 1.0F, 1.0F, 4},
+      {1.0F / 30.0F, 2.0F, 1.0F, 60}, {0.02F, 1.0F, 0.5F, 100}, // game time, not real time
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.seconds << " s at a step of " << c.step << " and time scale "
+                                      << c.timeScale);
+    World w;
+    const FixedStepRunner run(w, c.step);
+    Host& at = w.CreateObject("Host").AddComponent<Host>();
+    Handle<SceneObject> effect = w.CreateObject("Effect");
+    run.RunFrames(7); // requests made mid-run count from when they were made
+    w.GetClock().SetTimeScale(c.timeScale);
+    Journal().clear();
+    at.StartSequence(at.Waits(c.seconds));
+    at.CallLater("Ring", c.seconds);
+    w.RemoveAfter(*effect, c.seconds);
+
+    run.RunFrames(c.frames - 1);
+    EXPECT_THAT(Journal(), ElementsAre("7:begin"));
+    EXPECT_TRUE(effect);
+    run.Step();
+    const std::string end = std::to_string(7 + c.frames);
+    EXPECT_THAT(Journal(), ElementsAre("7:begin", end + ":waited", end + ":ring"));
+    EXPECT_FALSE(effect);
+  }
+}
+
 TEST_F(Sequences, UnknownMethodNameIsLoggedAndNothingIsScheduled) {
   host.CallLater("Rnig", 0.5F);
   EXPECT_TRUE(log.Contains("Host has no method 'Rnig()'"));
