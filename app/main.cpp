@@ -7,7 +7,10 @@
 //
 // Only the headless player exists so far; it prints the engine log.
 
+#include <charconv>
+#include <cmath>
 #include <iostream>
+#include <system_error>
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -20,7 +23,6 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
-#include "engine/persist/AtomicFile.h"
 #include "engine/persist/DataFolder.h"
 #include "engine/persist/Preferences.h"
 #include "engine/platform/HeadlessBackend.h"
@@ -67,17 +69,21 @@ bool UseDataFolder(const std::string& given) {
 // Reads the save file as it is, without repairing anything.
 int ShowSave() {
   const std::string path = game::SaveData::FilePath();
-  const auto bytes = engine::ReadWholeFile(path);
-  if (!bytes) {
+  const game::SaveFile::Inspection seen = game::SaveFile::Inspect(path);
+  switch (seen.state) {
+  case game::SaveFile::FileState::Missing:
     std::cout << "no save file at " << path << "\n";
     return 1;
-  }
-  const game::DecodeResult decoded = game::DecodeGameData(*bytes);
-  if (!decoded.data) {
-    std::cout << path << " is damaged: " << decoded.error << "\n";
+  case game::SaveFile::FileState::Unreadable:
+    std::cout << path << " cannot be read: " << seen.reason << "\n";
     return 1;
+  case game::SaveFile::FileState::Damaged:
+    std::cout << path << " is damaged: " << seen.reason << "\n";
+    return 1;
+  case game::SaveFile::FileState::Good:
+    break;
   }
-  const game::GameData& data = *decoded.data;
+  const game::GameData& data = seen.data;
   std::cout << path << "\n"
             << "CurrentLevel " << data.CurrentLevel << "\nTotalLevelsPlayed " << data.TotalLevelsPlayed
             << "\nGameCoins " << data.GameCoins << "\nSound " << data.Sound << "\nHaptics " << data.Haptics << "\n";
@@ -124,6 +130,36 @@ int Play(engine::content::ContentFolder& content, const Options& options) {
   return 0;
 }
 
+// The checks below read the option's text before it is converted, so that a refusal
+// states the range in words; CLI11's own ranges print the limits of a double in
+// full and let NaN through, since NaN compares false with every bound.
+
+// `range` reads after "give", as in "give a number of seconds from 0 to 86400".
+CLI::Validator NumberIn(double low, double high, const std::string& range) {
+  return {[low, high, range](std::string& text) -> std::string {
+            double value = 0.0;
+            const char* end = text.data() + text.size();
+            const auto [stop, error] = std::from_chars(text.data(), end, value);
+            if (error == std::errc() && stop == end && value >= low && value <= high) return {};
+            const bool number =
+                (error == std::errc() || error == std::errc::result_out_of_range) && stop == end && !std::isnan(value);
+            return fmt::format("{} is {}; give {}", text, number ? "out of range" : "not a number", range);
+          },
+          range, "range"};
+}
+
+CLI::Validator Seed() {
+  const std::string range = "a whole number from 0 to 2^64 - 1";
+  return {[range](std::string& text) -> std::string {
+            std::uint64_t value = 0;
+            const char* end = text.data() + text.size();
+            const auto [stop, error] = std::from_chars(text.data(), end, value);
+            if (error == std::errc() && stop == end) return {};
+            return fmt::format("{} is not {}", text, range);
+          },
+          range, "seed"};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -131,10 +167,13 @@ int main(int argc, char** argv) {
   cli.fallthrough();
   Options options;
   cli.add_flag("--headless", options.headless, "Play without a window (the only player so far)");
-  cli.add_option("--seconds", options.seconds, "Seconds to play, at the fixed step")->check(CLI::NonNegativeNumber);
-  cli.add_option("--step", options.step, "Seconds per frame")->check(CLI::PositiveNumber);
+  // A day of play at the smallest step is 86.4 million frames: any count of them fits.
+  cli.add_option("--seconds", options.seconds, "Seconds to play, at the fixed step")
+      ->check(NumberIn(0.0, 86400.0, "a number of seconds from 0 to 86400 (one day)"));
+  cli.add_option("--step", options.step, "Seconds per frame")
+      ->check(NumberIn(0.001, 1.0, "a number of seconds from 0.001 to 1"));
   cli.add_option("--scene", options.scene, "Scene to play");
-  cli.add_option("--seed", options.seed, "Seed of the game's random numbers");
+  cli.add_option("--seed", options.seed, "Seed of the game's random numbers")->check(Seed());
   cli.add_option("--content", options.content, "The content folder (default: the one next to the executable)");
   cli.add_option("--data-dir", options.dataDir,
                  "Where progress and settings are kept (default: the user's data folder)");
