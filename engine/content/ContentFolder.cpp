@@ -162,8 +162,11 @@ std::vector<std::string> ContentFolder::ValidateAll() {
 }
 
 SceneLibrary::Recipe ContentFolder::Prepare(std::string_view name, bool& found) {
+  // Anything at the scene's path is this folder's to report, so that a folder or an
+  // unreadable file there is named for what it is instead of as no scene at all.
   std::error_code ignored;
-  found = IsPlainName(name) && fs::is_regular_file(root_ / "scenes" / (std::string(name) + ".json"), ignored);
+  found = IsPlainName(name) && fs::symlink_status(root_ / "scenes" / (std::string(name) + ".json"), ignored).type() !=
+                                   fs::file_type::not_found;
   if (!found) return {};
   ReadResult result = ReadScene(name);
   if (!result.document) {

@@ -483,8 +483,13 @@ TEST_F(SceneFiles, APathThatIsNotAReadableFileOrFolderIsNamedForWhatItIs) {
   };
   for (const auto& c : scenes) {
     SCOPED_TRACE(c.scene);
-    EXPECT_EQ(content.ReadScene(c.scene).error,
-              fmt::format("{}: {}", (root_ / "scenes" / (c.scene + ".json")).string(), c.message));
+    const std::string said = fmt::format("{}: {}", (root_ / "scenes" / (c.scene + ".json")).string(), c.message);
+    EXPECT_EQ(content.ReadScene(c.scene).error, said);
+    log.Clear();
+    EXPECT_FALSE(world.LoadScene(c.scene));
+    if (c.scene != "Nowhere") {
+      EXPECT_THAT(log.Texts(), ElementsAre(HasSubstr(said))) << "what a load reports";
+    }
   }
   EXPECT_THAT(content.ValidateAll(),
               ElementsAre(HasSubstr("Folder.json: is a folder, not a file"),
