@@ -122,7 +122,7 @@ TEST(AtomicFile, ReadsNothingFromAMissingFileOrAFolder) {
 // Reads in a child, so that a read that blocks or fills memory ends only the child.
 std::string ReadInChild(const fs::path& path, std::optional<std::size_t> limit) {
   const ChildEnd child = RunInChild([&] {
-    ::alarm(10);
+    ::alarm(3); // seconds: a read that blocks, or never ends, is stopped
     std::error_code error;
     const std::optional<std::vector<std::uint8_t>> bytes =
         limit ? ReadWholeFile(path, error, *limit) : ReadWholeFile(path, error);

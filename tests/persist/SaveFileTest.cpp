@@ -364,7 +364,7 @@ TEST_F(SaveFileTest, WhatIsNotARegularSaveFileIsSetAsideWithoutBlockingOrReading
 
     // In a child, so that a read that blocks or runs out of memory ends the case.
     const ChildEnd child = RunInChild([&main] {
-      ::alarm(10);
+      ::alarm(3); // seconds: a read that blocks, or never ends, is stopped
       CaptureSink childLog;
       const SaveFile::LoadResult result = SaveFile(main).Load();
       std::string report = fmt::format("{}", result.data.TotalLevelsPlayed);
@@ -406,6 +406,32 @@ TEST_F(SaveFileTest, ASaveIntoAReadOnlyFolderFailsLogsAndLeavesTheOldFile) {
   EXPECT_THAT(child.report, HasSubstr("Permission denied"));
   EXPECT_EQ(Content("GameData.dat"), kOld);
   EXPECT_EQ(folder.Names(), Names{"GameData.dat"});
+}
+
+TEST_F(SaveFileTest, ProgressThatAReadOnlyFolderRefusesIsHeldAndTheFaultSaidOnce) {
+  ASSERT_TRUE(save.Save(kOld));
+  folder.MakeReadOnly();
+
+  const ChildEnd child = RunInChild(
+      [this] {
+        CaptureSink childLog;
+        SaveFile game(Main());
+        std::string report;
+        for (const GameData& won : {kNew, GameData{6, 11, 225, 0, 1}}) {
+          const bool saved = game.Save(won);
+          report += fmt::format("saved {} loaded {} ", saved, game.Load().data.TotalLevelsPlayed);
+        }
+        for (const CaptureSink::Line& line : childLog.Lines()) report += "\n" + line.text;
+        return report;
+      },
+      true);
+  if (child.code == engine::testing::kCannotDropRoot) GTEST_SKIP() << "cannot run a child without root";
+
+  ASSERT_TRUE(child.exited && child.code == 0) << child.code;
+  EXPECT_THAT(child.report, ::testing::StartsWith("saved false loaded 10 saved false loaded 11 \n"));
+  EXPECT_EQ(std::count(child.report.begin(), child.report.end(), '\n'), 1) << child.report;
+  EXPECT_THAT(child.report, HasSubstr("save: could not write " + Main().string()));
+  EXPECT_EQ(Content("GameData.dat"), kOld);
 }
 
 TEST_F(SaveFileTest, ACrashHalfWayThroughASaveLeavesTheOldValuesWhole) {
