@@ -39,12 +39,11 @@ const std::set<std::string, std::less<>> kFileKeys = {"objects", "templates"};
 constexpr int kMaxTemplateNesting = 32;
 thread_local int templatesBeingRead = 0;
 
+// Counts one template as being read for as long as it lives, when there is room.
 class TemplateNesting {
 public:
-  explicit TemplateNesting(bool& tooDeep) {
-    tooDeep = templatesBeingRead >= kMaxTemplateNesting;
-    if (!tooDeep) ++templatesBeingRead;
-    counted_ = !tooDeep;
+  TemplateNesting() : counted_(templatesBeingRead < kMaxTemplateNesting) {
+    if (counted_) ++templatesBeingRead;
   }
   ~TemplateNesting() {
     if (counted_) --templatesBeingRead;
@@ -52,11 +51,13 @@ public:
   TemplateNesting(const TemplateNesting&) = delete;
   TemplateNesting& operator=(const TemplateNesting&) = delete;
 
+  bool TooDeep() const { return !counted_; }
+
 private:
-  bool counted_ = false;
+  bool counted_;
 };
 
-std::string TooDeep() {
+std::string NestingMessage() {
   return fmt::format("templates that copy templates nest deeper than {} levels, the most a file may have",
                      kMaxTemplateNesting);
 }
@@ -315,9 +316,8 @@ private:
       Expected(entry, value, where, what);
     const std::string name = value["template"].get<std::string>();
     if (TemplateRef inlineTemplate = MakeInlineTemplate(name)) return inlineTemplate;
-    bool tooDeep = false;
-    const TemplateNesting nesting(tooDeep);
-    if (tooDeep) Fail(where, fmt::format("{}: template \"{}\": {}", what, name, TooDeep()));
+    const TemplateNesting nesting;
+    if (nesting.TooDeep()) Fail(where, fmt::format("{}: template \"{}\": {}", what, name, NestingMessage()));
     std::string error;
     TemplateRef found = finder_ ? finder_(name, error) : nullptr;
     if (!found) Fail(where, fmt::format("{}: template \"{}\": {}", what, name, error.empty() ? "not found" : error));
@@ -331,9 +331,8 @@ private:
     if (section == root_.end() || !section->is_object() || !section->contains(name)) return nullptr;
     const std::string where = fmt::format("template '{}', ", name);
     if (!making_.insert(name).second) Fail("", fmt::format("template '{}' contains a copy of itself", name));
-    bool tooDeep = false;
-    const TemplateNesting nesting(tooDeep);
-    if (tooDeep) Fail("", fmt::format("template '{}': {}", name, TooDeep()));
+    const TemplateNesting nesting;
+    if (nesting.TooDeep()) Fail("", fmt::format("template '{}': {}", name, NestingMessage()));
     auto document = ReadDocument({&(*section)[name]}, where);
     making_.erase(name);
     TemplateRef made = MakeTemplate(name, std::move(document));
