@@ -364,6 +364,30 @@ TEST_F(Tweens, SwitchingTheObjectOffSettlesItsTweens) {
   EXPECT_EQ(tweens.Count(), 0U);
 }
 
+// Leaves for the scene root when its object is switched off, and so is on again.
+class Homing : public Component {
+public:
+  void OnDeactivate() override {
+    if (Object().Parent() != nullptr) Object().SetParent(nullptr);
+  }
+};
+
+TEST_F(Tweens, ASwitchOffThatTheObjectsOwnStepUndoesSettlesNothing) {
+  SceneObject& tray = world.CreateObject("Tray");
+  object.SetParent(&tray);
+  object.AddComponent<Homing>();
+  const TweenId id = tweens.Start(
+      {.kind = TweenKind::MoveTo, .target = object, .values = {10, 0, 0}, .ease = Ease::Linear, .onComplete = "Done"});
+  Frames(30);
+  tray.SetActive(false);
+  ASSERT_TRUE(object.ActiveInScene());
+  EXPECT_TRUE(tweens.IsRunning(id));
+  EXPECT_NEAR(object.Position().x, 5.0F, 1e-4F);
+  EXPECT_EQ(receiver.done, 0);
+  Frames(30);
+  EXPECT_EQ(receiver.done, 1) << "it ran on to its end";
+}
+
 TEST_F(Tweens, AnElementHiddenMidPopInPopsInAgainAndRestsAtItsDesignedScale) {
   const glm::vec3 designed{1.5F, 1.5F, 1};
   object.SetLocalScale(designed);

@@ -23,6 +23,8 @@ enum class Change {
   MoveTheNextSiblingUnderASwitchedOffObject,
   MakeASibling,
   AdoptAStray, // brings an object from elsewhere under the coin's parent
+  SwitchItselfOff,
+  FlipTheParent, // switches the shelf off, or back on while it goes off
 };
 
 const char* NameOf(Step step) {
@@ -59,6 +61,10 @@ const char* NameOf(Change change) {
     return "MakeASibling";
   case Change::AdoptAStray:
     return "AdoptAStray";
+  case Change::SwitchItselfOff:
+    return "SwitchItselfOff";
+  case Change::FlipTheParent:
+    return "FlipTheParent";
   }
   return "?";
 }
@@ -120,6 +126,12 @@ private:
       break;
     case Change::AdoptAStray:
       if (SceneObject* stray = stray_.Get()) stray->SetParent(self.Parent());
+      break;
+    case Change::SwitchItselfOff:
+      self.SetActive(false);
+      break;
+    case Change::FlipTheParent:
+      if (SceneObject* parent = self.Parent()) parent->SetActive(!parent->ActiveSelf());
       break;
     }
   }
@@ -221,15 +233,18 @@ protected:
       const std::string name = "coin" + std::to_string(i);
       SceneObject& coin = w.CreateObject(name, &shelf);
       coin.AddComponent<Restless>(name, step, change, offside, stray).armed = armed;
-      // A second component, still to take the step when the first has moved the coin.
+      // A second component and a child, still to be walked when the first has
+      // moved the coin or switched it.
       coin.AddComponent<Restless>(name + ".rim", step, change, offside);
+      w.CreateObject(name + ".glint", &coin).AddComponent<Restless>(name + ".glint", step, change, offside);
     }
     return shelf;
   }
 
   // Which of the three coins take the step: all but one that a sibling moved out
-  // of the walk's reach before its turn.
+  // of the walk's reach before its turn, or those after a coin that undid the walk.
   bool Takes(int coin) const {
+    if (change == Change::FlipTheParent) return coin == 0 || step == Step::Remove;
     if (coin != 1) return true;
     if (change == Change::MoveTheNextSiblingUnderASwitchedOffObject)
       return step == Step::Deactivate || step == Step::Remove; // off is off, removed is removed
@@ -289,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(Step::Create, Step::Activate, Step::Deactivate, Step::Remove, Step::Frame, Step::AfterFrame),
         ::testing::Values(Change::LeaveForTheRoot, Change::LeaveForASwitchedOffObject, Change::RemoveTheNextSibling,
                           Change::MoveTheNextSiblingToTheRoot, Change::MoveTheNextSiblingUnderASwitchedOffObject,
-                          Change::MakeASibling, Change::AdoptAStray)),
+                          Change::MakeASibling, Change::AdoptAStray, Change::SwitchItselfOff, Change::FlipTheParent)),
     [](const ::testing::TestParamInfo<Walks::ParamType>& walk) {
       return std::string(NameOf(std::get<0>(walk.param))) + "_" + NameOf(std::get<1>(walk.param));
     });
