@@ -60,7 +60,7 @@ void ScenePlay::Run() const {
     engine::World world;
     world.AddStage(engine::StageSlot::Input, services);
     world.Scenes().AddSource(content);
-    if (world.LoadSceneNow("Fuzz")) engine::FixedStepRunner(world).RunFrames(kFrames);
+    if (world.LoadSceneNow("Fuzz")) engine::FixedStepRunner(world, kStep).RunFrames(kFrames);
   }
 
   engine::ComponentType::ResetAllStatics();

@@ -3,6 +3,8 @@
 // of the scene "Fuzz" from that content folder as the game runs a scene: loaded by
 // name through the content folder, played for a few fixed-step frames with the
 // analytics services on, in a fresh world whose class-wide fields start reset.
+// The step is coarse, so that the few frames reach what a level does in its first
+// second and a half (the first customer comes in after one).
 //
 //   static fuzz::ScenePlay play("scene");
 //   fuzz::WriteBytes(play.Scenes() / "Fuzz.json", input);
@@ -20,7 +22,8 @@ namespace fuzz {
 
 class ScenePlay {
 public:
-  static constexpr int kFrames = 8;
+  static constexpr int kFrames = 10;
+  static constexpr float kStep = 0.15F; // seconds
 
   explicit ScenePlay(std::string_view target);
 
