@@ -1,12 +1,10 @@
 #include "engine/analytics/AnalyticsSettings.h"
 
 #include "engine/content/JsonError.h"
+#include "engine/persist/AtomicFile.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string_view>
 #include <system_error>
 
@@ -112,19 +110,9 @@ std::string ReadKey(const std::string& key, const Json& value, AnalyticsSettings
 
 SettingsResult LoadAnalyticsSettings(const fs::path& file) {
   const std::string name = file.string();
-  std::error_code statusError;
-  const fs::file_type type = fs::status(file, statusError).type();
-  if (type == fs::file_type::not_found) return {std::nullopt, fmt::format("{}: no such settings file", name)};
-  if (type == fs::file_type::directory)
-    return {std::nullopt, fmt::format("{}: is a folder, not a settings file", name)};
-  if (statusError) return {std::nullopt, fmt::format("{}: cannot be read: {}", name, statusError.message())};
-  if (type != fs::file_type::regular) return {std::nullopt, fmt::format("{}: is not a regular file", name)};
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream buffer;
-  if (in) buffer << in.rdbuf();
-  if (!in || in.bad())
-    return {std::nullopt, fmt::format("{}: cannot be read: {}", name, std::generic_category().message(errno))};
-  const std::string text = buffer.str();
+  const TextRead read = ReadTextFile(file);
+  if (!read.text) return {std::nullopt, fmt::format("{}: {}", name, read.why)};
+  const std::string& text = *read.text;
 
   Json root;
   if (const std::optional<content::JsonError> error = content::ParseJson(text, root))

@@ -1,45 +1,22 @@
 #include "engine/content/ContentFolder.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include <fmt/format.h>
 
 #include "engine/content/SceneBuilder.h"
 #include "engine/log/Log.h"
+#include "engine/persist/AtomicFile.h"
 
 namespace engine::content {
 namespace fs = std::filesystem;
 
 namespace {
 
-// The file's text, or why there is none: what the path is instead of a file, or
-// the system's reason.
-std::optional<std::string> ReadText(const fs::path& path, std::string& error) {
-  std::error_code statusError;
-  const fs::file_type type = fs::status(path, statusError).type();
-  if (type == fs::file_type::not_found) {
-    error = "does not exist";
-  } else if (type == fs::file_type::directory) {
-    error = "is a folder, not a file";
-  } else if (statusError) {
-    error = "cannot be read: " + statusError.message();
-  } else if (type != fs::file_type::regular) {
-    error = "is not a regular file";
-  } else {
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-      std::ostringstream text;
-      text << in.rdbuf();
-      if (!in.bad()) return text.str();
-    }
-    error = "cannot be read: " + std::generic_category().message(errno);
-  }
-  return std::nullopt;
-}
+// Far above any scene or layout the game has; a bound keeps a hostile file from
+// taking the memory.
+constexpr std::size_t kContentReadLimit = std::size_t{16} << 20; // bytes
 
 // Whatever is named like a scene file, so that one that cannot be read is reported
 // rather than passed over.
@@ -97,11 +74,10 @@ std::optional<fs::path> ContentFolder::Locate(const std::string& given, std::str
 
 ReadResult ContentFolder::ReadFile(const fs::path& path, FileKind kind) {
   ++filesRead_;
-  std::string problem;
-  const std::optional<std::string> text = ReadText(path, problem);
-  if (!text) return {nullptr, fmt::format("{}: {}", path.string(), problem)};
+  const TextRead read = ReadTextFile(path, kContentReadLimit);
+  if (!read.text) return {nullptr, fmt::format("{}: {}", path.string(), read.why)};
   auto finder = [this](std::string_view name, std::string& error) { return LoadTemplate(name, error); };
-  return ReadSceneText(*text, path.string(), kind, finder);
+  return ReadSceneText(*read.text, path.string(), kind, finder);
 }
 
 ReadResult ContentFolder::ReadScene(std::string_view name) {

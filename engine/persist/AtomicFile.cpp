@@ -220,6 +220,16 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path) {
   return ReadWholeFile(path, ignored, kDefaultReadLimit);
 }
 
+TextRead ReadTextFile(const fs::path& path, std::size_t limit) {
+  std::error_code error;
+  std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(path, error, limit);
+  if (bytes) return {std::string(bytes->begin(), bytes->end()), {}};
+  if (error == std::errc::no_such_file_or_directory) return {std::nullopt, "does not exist"};
+  if (error == std::errc::is_a_directory) return {std::nullopt, "is a folder, not a file"};
+  if (error == ReadRefusal::TooLarge) return {std::nullopt, fmt::format("is larger than {} bytes", limit)};
+  return {std::nullopt, "cannot be read: " + error.message()};
+}
+
 namespace testing_hooks {
 void SetAtomicWriteAbortAfter(std::size_t bytes) { abortAfter = bytes; }
 } // namespace testing_hooks

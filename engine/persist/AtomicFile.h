@@ -54,6 +54,14 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::pa
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::error_code& error,
                                                        std::size_t limit = kDefaultReadLimit);
 
+// A text file read as above, or why not in words for a message after the file's name:
+// "does not exist", "is a folder, not a file", or "cannot be read: " and the reason.
+struct TextRead {
+  std::optional<std::string> text;
+  std::string why; // empty when read
+};
+TextRead ReadTextFile(const std::filesystem::path& path, std::size_t limit = kDefaultReadLimit);
+
 // The backup kept beside `path` by WriteFileAtomically.
 std::filesystem::path BackupPathOf(const std::filesystem::path& path);
 

@@ -74,7 +74,7 @@ TEST_F(Settings, ABadOrMissingFileIsRefusedNamingTheFileAndTheKey) {
       {std::string(100000, '[') + std::string(100000, ']'),
        fmt::format("analytics.json:1:{}: arrays and objects nest deeper than {} levels", content::kMaxJsonDepth + 1,
                    content::kMaxJsonDepth)},
-      {std::nullopt, "no such settings file"},
+      {std::nullopt, "does not exist"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.value_or("(missing file)").substr(0, 60));
@@ -94,9 +94,9 @@ TEST_F(Settings, APathThatIsNotAReadableFileIsNamedForWhatItIs) {
     std::function<void()> make;
     std::string_view said;
   } cases[] = {
-      {[&] { fs::create_directory(file); }, "is a folder, not a settings file"},
+      {[&] { fs::create_directory(file); }, "is a folder, not a file"},
       {[&] { fs::create_symlink("analytics.json", file); }, "cannot be read: Too many levels of symbolic links"},
-      {[&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "is not a regular file"},
+      {[&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "cannot be read: it is a FIFO, not a regular file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.said);

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
@@ -456,6 +458,7 @@ TEST_F(SceneFiles, APathThatIsNotAReadableFileOrFolderIsNamedForWhatItIs) {
   Write("scenes/Plain.json", R"({"objects": []})");
   fs::create_directories(root_ / "scenes" / "Folder.json");
   fs::create_symlink("Loop.json", root_ / "scenes" / "Loop.json");
+  ASSERT_EQ(::mkfifo((root_ / "scenes" / "Pipe.json").c_str(), 0600), 0);
   const struct {
     std::string given;
     std::string message;
@@ -480,6 +483,7 @@ TEST_F(SceneFiles, APathThatIsNotAReadableFileOrFolderIsNamedForWhatItIs) {
       {"Folder", "is a folder, not a file"},
       {"Nowhere", "does not exist"},
       {"Loop", "cannot be read: Too many levels of symbolic links"},
+      {"Pipe", "cannot be read: it is a FIFO, not a regular file"}, // and the read does not wait for a writer
   };
   for (const auto& c : scenes) {
     SCOPED_TRACE(c.scene);
@@ -493,7 +497,8 @@ TEST_F(SceneFiles, APathThatIsNotAReadableFileOrFolderIsNamedForWhatItIs) {
   }
   EXPECT_THAT(content.ValidateAll(),
               ElementsAre(HasSubstr("Folder.json: is a folder, not a file"),
-                          HasSubstr("Loop.json: cannot be read: Too many levels of symbolic links")))
+                          HasSubstr("Loop.json: cannot be read: Too many levels of symbolic links"),
+                          HasSubstr("Pipe.json: cannot be read: it is a FIFO")))
       << "the validator names what it cannot read instead of passing over it";
 }
 
