@@ -5,7 +5,6 @@
 #include "engine/analytics/SocialService.h"
 #include "game/AnalyticsHandler.h"
 #include "game/GameManager.h"
-#include "game/LevelController.h"
 #include "tests/game/GameFixture.h"
 
 namespace game::testing {
@@ -43,18 +42,14 @@ TEST_F(Analytics, CompletionCarriesTheRaisedCountAndFailureTheSame) {
   WriteSave({2, 7, 0, 1, 1});
   Start();
   Frames(40); // the social service is ready now
-  LevelController& level = *LevelController::Instance;
-  level.TotalCashEarned = level.TargetCash;
-  GameManager::Instance->SatsfiedPlayersCount = level.TotalCustomersInLevel;
-  level.checkLevelStatus();
+  Win();
   Seconds(6.1);
   EXPECT_THAT(Events(DesignLines()), ::testing::ElementsAre("Ingame:level:7", "LevelComplete:level:8"));
   EXPECT_THAT(Events(SocialLines()), ::testing::ElementsAre("LevelComplete:level:8"));
 
   Click("Canvas/LevelCompletePage/NextLevelButton");
   Frames(41);
-  GameManager::Instance->AngryPlayersCount = LevelController::Instance->TotalCustomersInLevel;
-  LevelController::Instance->checkLevelStatus();
+  Lose();
   Seconds(4.1);
   EXPECT_THAT(Events(DesignLines()), ::testing::ElementsAre("Ingame:level:7", "LevelComplete:level:8", "Ingame:level:8",
                                                             "LevelFailed:level:8"));
@@ -93,10 +88,7 @@ TEST_F(Analytics, EachFormCarriesItsValueAndParametersToBothServices) {
   WriteSave({2, 7, 0, 1, 1});
   Start();
   Frames(40); // the social service is ready now
-  LevelController& level = *LevelController::Instance;
-  level.TotalCashEarned = level.TargetCash;
-  GameManager::Instance->SatsfiedPlayersCount = level.TotalCustomersInLevel;
-  level.checkLevelStatus();
+  Win();
   Seconds(6.1); // the complete page sends the game's own event, of one argument
   AnalyticsHandler::Instance->LogEvent("LevelComplete:level:", 8); // the form of two, kept for other callers
 

@@ -13,6 +13,8 @@
 #include "engine/persist/AtomicFile.h"
 #include "engine/persist/DataFolder.h"
 #include "engine/ui/UIButton.h"
+#include "game/GameManager.h"
+#include "game/LevelController.h"
 #include "game/SaveData.h"
 
 namespace game::testing {
@@ -95,6 +97,21 @@ engine::SceneObject& GameTest::At(std::string_view path) const {
 std::string GameTest::TextAt(std::string_view path) const {
   const engine::UIText* text = At(path).GetComponent<engine::UIText>();
   return text != nullptr ? text->GetText() : "<no text>";
+}
+
+void GameTest::Win() { WinWith(LevelController::Instance->TargetCash); }
+
+void GameTest::WinWith(std::int32_t earned) {
+  LevelController& level = *LevelController::Instance;
+  level.TotalCashEarned = earned;
+  GameManager::Instance->SatsfiedPlayersCount = level.TotalCustomersInLevel;
+  level.checkLevelStatus();
+}
+
+void GameTest::Lose() {
+  LevelController& level = *LevelController::Instance;
+  GameManager::Instance->AngryPlayersCount = level.TotalCustomersInLevel;
+  level.checkLevelStatus();
 }
 
 void GameTest::Click(std::string_view path) const {

@@ -3,6 +3,7 @@
 // with its own temporary data folder, recorded audio and haptics, and analytics
 // written to that folder. Class-wide fields are reset around each test.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -42,6 +43,11 @@ protected:
   engine::SceneObject& At(std::string_view path) const;
   std::string TextAt(std::string_view path) const;
   bool ShownAt(std::string_view path) const { return At(path).ActiveInScene(); }
+  // Every customer of the level served with `earned` cash in (the target, for Win),
+  // or every customer angry; then the level decides, as a customer's last outcome does.
+  void Win();
+  void WinWith(std::int32_t earned);
+  void Lose();
   // Presses the UI button at `path`, as a player's tap would.
   void Click(std::string_view path) const;
   // Event lines the two analytics services wrote.

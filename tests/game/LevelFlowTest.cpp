@@ -46,13 +46,6 @@ protected:
   }
   LevelController& Level() const { return *LevelController::Instance; }
   GameManager& Manager() const { return *GameManager::Instance; }
-  // Every customer served and the cash in, then the level decides.
-  void Win() { WinWith(Level().TargetCash); }
-  void WinWith(std::int32_t earned) {
-    Level().TotalCashEarned = earned;
-    Manager().SatsfiedPlayersCount = Level().TotalCustomersInLevel;
-    Level().checkLevelStatus();
-  }
   bool CompletePageShown() const { return ShownAt("Canvas/LevelCompletePage"); }
   // The level now playing counts its time down and brings its first customer in.
   void ExpectTheLevelRuns() {
@@ -63,10 +56,6 @@ protected:
     Seconds(1.05);
     EXPECT_NE(TextAt("Canvas/IngamePage/TimerText"), timer);
     EXPECT_EQ(Level().NumberOfCustomersOnScreen, 1);
-  }
-  void Lose() {
-    Manager().AngryPlayersCount = Level().TotalCustomersInLevel;
-    Level().checkLevelStatus();
   }
   std::vector<std::string> Played() const {
     std::vector<std::string> clips;

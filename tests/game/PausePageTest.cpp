@@ -4,7 +4,6 @@
 #include "engine/audio/Listener.h"
 #include "engine/haptics/Haptics.h"
 #include "game/GameManager.h"
-#include "game/LevelController.h"
 #include "tests/game/GameFixture.h"
 
 namespace game::testing {
@@ -122,10 +121,7 @@ TEST_F(PausePage, OpeningThePageKeepsTheCorrectionOfASavedLevelOutsideTheLayouts
     OpenPause({c.saved, 4, 0, 1, 1});
     EXPECT_EQ(GameManager::Instance->CurrentLevel, c.corrected) << "the file still holds the bad level";
     Click("Canvas/PausePage/CloseButton");
-    LevelController& level = *LevelController::Instance;
-    level.TotalCashEarned = level.TargetCash;
-    GameManager::Instance->SatsfiedPlayersCount = level.TotalCustomersInLevel;
-    level.checkLevelStatus();
+    Win();
     ASSERT_TRUE(runner.RunUntil([&] { return ShownAt("Canvas/LevelCompletePage"); }, 10.0));
     EXPECT_EQ(ReadSave().CurrentLevel, c.savedAfterWin);
   }
