@@ -1,0 +1,105 @@
+#pragma once
+// InputState: the touches, primary pointer button and scroll wheel of one frame,
+// as game components read them (camera pan, pinch zoom, field-of-view zoom) and
+// as the press dispatch will.
+//
+//   input.Queue(event);        // back end, any time between frames, in order
+//   input.Apply(realSeconds);  // once per frame, first thing at the Input slot (InputStage)
+//   input.TouchCount(), input.GetTouch(0), input.PointerWentDown(), ...
+//
+// Screen positions are pixels, origin top-left, y down.
+//
+// Rules that hold whatever the back end sends:
+// - Began and Ended each show for exactly one frame; movement is what happened
+//   since the last frame, not since the touch began. When a touch would begin and
+//   end within one frame (or the button go down and up), the event that would hide
+//   a phase waits, with every event queued after it, for the next frame.
+// - Touches are listed in the order they went down; an ended touch keeps its index
+//   for its Ended frame and is gone in the next.
+// - Tap count: a touch that goes down within kTapSeconds of real time after the
+//   last tap was lifted, and within kTapPixels of where that tap went down, counts
+//   one more than it. A tap is a touch lifted (not cancelled) within kTapPixels of
+//   where it went down; anything else starts the count again at 1.
+// - The primary pointer is the mouse's left button and, as on phones, the first
+//   touch: the touch that goes down while no other is down presses the pointer,
+//   moves it and releases it. Later touches never drive it, even after the first
+//   one is lifted.
+// - Bad events (a move for a finger that is not down, a position that is not a
+//   number, an eleventh finger, a queue past kMaxQueued) are logged and dropped;
+//   the state stays consistent.
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/input/InputEvent.h"
+#include "engine/input/Touch.h"
+
+namespace engine {
+
+class InputState {
+public:
+  static constexpr double kTapSeconds = 0.3; // real seconds from a lift to the next press
+  static constexpr float kTapPixels = 40.0F; // press to press, and press to lift
+  static constexpr std::size_t kMaxTouches = 10;
+  static constexpr std::size_t kMaxQueued = 4096; // events waiting for a frame
+
+  void Queue(const InputEvent& event);
+  // Starts a new frame of input at `realSeconds` (the real clock, never game time:
+  // a paused game still counts double taps the way a person makes them).
+  void Apply(double realSeconds);
+
+  int TouchCount() const { return static_cast<int>(touches_.size()); }
+  // [Limit: 0 <= index < TouchCount()]
+  const Touch& GetTouch(int index) const;
+
+  bool PointerWentDown() const { return pointerWentDown_; }
+  bool PointerWentUp() const { return pointerWentUp_; }
+  bool PointerHeld() const { return pointerHeld_; }
+  glm::vec2 PointerPosition() const { return pointerPosition_; } // pixels; where it was last seen
+
+  // Notches turned this frame, positive away from the user.
+  float ScrollWheel() const { return wheel_; }
+
+  bool SupportsTouch() const { return supportsTouch_; }
+  void SetSupportsTouch(bool supports) { supportsTouch_ = supports; }
+
+  std::size_t QueuedCount() const { return queue_.size(); }
+
+private:
+  struct Tracked {
+    Touch touch;
+    glm::vec2 downAt{0.0F};
+    bool drivesPointer = false;
+  };
+  struct LastTap {
+    glm::vec2 downAt{0.0F};
+    double liftedAt = 0.0;
+    int count = 0;
+  };
+
+  // False: the event must wait for the next frame.
+  bool ApplyOne(const InputEvent& event, double now);
+  bool TouchDown(const InputEvent& event, double now);
+  void TouchMove(const InputEvent& event);
+  bool TouchLift(const InputEvent& event, double now);
+  bool PointerDown(glm::vec2 at);
+  bool PointerUp(glm::vec2 at);
+  Tracked* Find(int fingerId);
+  bool AnyTouchDown() const;
+
+  std::vector<InputEvent> queue_;
+  std::vector<Tracked> touches_;
+  std::optional<LastTap> lastTap_;
+  bool pointerWentDown_ = false;
+  bool pointerWentUp_ = false;
+  bool pointerHeld_ = false;
+  glm::vec2 pointerPosition_{0.0F};
+  float wheel_ = 0.0F;
+  bool supportsTouch_ = false;
+  bool reportedFullQueue_ = false;
+};
+
+} // namespace engine
