@@ -8,6 +8,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/matrix.hpp>
 
+#include "engine/camera/Screen.h"
 #include "engine/log/Log.h"
 
 namespace engine {
@@ -21,6 +22,11 @@ bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y
 CameraView::CameraView(const Lens& lens, const glm::vec3& position, const glm::quat& rotation,
                        const glm::vec2& screenSize)
     : position_(position), screenSize_(screenSize) {
+  if (!(screenSize.x > 0.0F && screenSize.y > 0.0F && std::isfinite(screenSize.x) && std::isfinite(screenSize.y))) {
+    log::Error(fmt::format("camera: a view of a {}x{} screen cannot be made; using {}x{}", screenSize.x, screenSize.y,
+                           screen::kHeadlessWidth, screen::kHeadlessHeight));
+    screenSize_ = glm::dvec2(screen::kHeadlessWidth, screen::kHeadlessHeight);
+  }
   const glm::dquat turn = glm::normalize(glm::dquat(rotation));
   forward_ = turn * glm::dvec3(0.0, 0.0, 1.0);
   aspect_ = screenSize_.x / screenSize_.y;

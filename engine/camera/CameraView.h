@@ -46,7 +46,7 @@ struct ScreenPoint {
 
 class CameraView {
 public:
-  // [Limit: screenSize x and y > 0]
+  // [Limit: screenSize x and y > 0] (otherwise logged, and the headless size used)
   CameraView(const Lens& lens, const glm::vec3& position, const glm::quat& rotation, const glm::vec2& screenSize);
 
   // World to clip space, for drawing.

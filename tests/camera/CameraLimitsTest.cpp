@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include "engine/content/SceneBuilder.h"
+#include "engine/content/SceneReader.h"
 #include "tests/camera/CameraFixture.h"
 
 namespace engine::testing {
@@ -117,6 +119,28 @@ TEST_F(CameraLimits, SettersRefuseWhatIsOutOfRangeAndKeepTheValueTheyHad) {
   EXPECT_EQ(log.Lines()[0].text, "camera: 'Shop' refused orthographic size 0 (it must be above 0); keeping 3");
   EXPECT_EQ(log.Lines()[4].text,
             "camera: 'Shop' refused field of view 0 degrees (it must be above 0 and below 180); keeping 179.5");
+}
+
+TEST_F(CameraLimits, ASceneFileSettingOutOfRangeIsNamedWhenTheSceneLoads) {
+  constexpr const char* kScene = R"({ "objects": [ { "name": "Main Camera", "tag": "MainCamera",
+      "components": [ { "type": "Camera", "fields": { "Orthographic": true, "OrthographicSize": -3 } } ] } ] })";
+  const content::ReadResult read =
+      content::ReadSceneText(kScene, "Shop.json", content::FileKind::Scene, [](std::string_view, std::string& error) {
+        error = "no templates here";
+        return TemplateRef();
+      });
+  ASSERT_NE(read.document, nullptr) << read.error;
+  content::Build(world, *read.document);
+  EXPECT_THAT(log.Texts(), ElementsAre("camera: 'Main Camera' has orthographic size -3 (it must be above 0); using 5"));
+  Camera::Main(world)->View();
+  EXPECT_EQ(log.Lines().size(), 1U);
+}
+
+TEST_F(CameraLimits, AViewOfAnEmptyScreenIsRefusedAndUsesTheHeadlessOne) {
+  const CameraView empty(Lens{}, {}, glm::quat(1, 0, 0, 0), {0, 0});
+  const CameraView headless(Lens{}, {}, glm::quat(1, 0, 0, 0), {720, 1280});
+  EXPECT_THAT(log.Texts(), ElementsAre("camera: a view of a 0x0 screen cannot be made; using 720x1280"));
+  EXPECT_TRUE(Near(empty.ScreenToRay({0, 0}).direction, headless.ScreenToRay({0, 0}).direction));
 }
 
 TEST_F(CameraLimits, AZeroScreenSizeIsRefusedAndTheOldOneKept) {

@@ -119,10 +119,14 @@ TEST_F(Conversions, PointsBehindTheCameraAreNotInFront) {
     const ScreenPoint behind = camera.WorldToScreen({0, 0, 8});
     EXPECT_FALSE(behind.inFront);
     EXPECT_NEAR(behind.depth, -3.0F, 1e-4F);
-    const ScreenPoint onItsPlane = camera.WorldToScreen({1, 1, 5});
+    // A point on the camera's own plane is not ahead of it, and still lands somewhere.
+    Camera& level = MakeCamera("Level", {});
+    level.Orthographic = orthographic;
+    const ScreenPoint onItsPlane = level.WorldToScreen({1, 1, 0});
     EXPECT_FALSE(onItsPlane.inFront);
     EXPECT_TRUE(std::isfinite(onItsPlane.position.x) && std::isfinite(onItsPlane.position.y));
     world.Remove(camera.Object());
+    world.Remove(level.Object());
     Frames(1);
   }
 }

@@ -43,6 +43,9 @@ TEST_F(MainCamera, IsTheFirstInSceneOrderNotTheFirstMade) {
   Camera& onFirst = first.AddComponent<Camera>();
   first.SetTag(std::string(Camera::kMainTag));
   EXPECT_EQ(Camera::Main(world), Handle<Camera>(onFirst));
+  // Of two cameras on one object, the first added.
+  first.AddComponent<Camera>();
+  EXPECT_EQ(Camera::Main(world), Handle<Camera>(onFirst));
 }
 
 TEST_F(MainCamera, GivesWayWhenItsCameraIsRemovedSwitchedOffOrRetagged) {
