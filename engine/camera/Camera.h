@@ -8,9 +8,10 @@
 //
 // The main camera is the first camera, in scene order (depth first, as files list
 // objects), that is active (enabled, on an object active in the scene) and whose
-// object is tagged "MainCamera". It is looked up on each call, so a removed,
-// switched-off or retagged camera gives way to the next one at once; keep the
-// Handle, never the pointer, across frames.
+// object is tagged "MainCamera". It is looked up on each call, so a switched-off
+// or retagged camera gives way to the next one at once, and a removed one at the
+// end of the frame, when its removal takes effect; keep the Handle, never the
+// pointer, across frames.
 //
 // Each conversion takes the object's world pose and the screen size as they are
 // at the call. To convert many points in one frame, take View() once.
