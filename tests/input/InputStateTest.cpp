@@ -46,8 +46,8 @@ TEST_F(InputStateTest, ATouchShowsBeganAndEndedForOneFrameEachAndMovesPerFrame) 
   EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Began);
   EXPECT_EQ(input.GetTouch(0).deltaPosition, glm::vec2(0.0F));
 
-  Frame();
-  EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Stationary);
+  Frame({InputEvent::TouchMove(7, start)});
+  EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Stationary) << "a move to where it is moves nothing";
 
   Frame({InputEvent::TouchMove(7, {110.0F, 200.0F}), InputEvent::TouchMove(7, {120.0F, 190.0F})});
   EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Moved);
@@ -86,16 +86,37 @@ TEST_F(InputStateTest, ADownAndUpInOneFrameStillShowBeganThenEnded) {
   EXPECT_EQ(input.ScrollWheel(), 2.0F);
 
   // A finger back down while its Ended frame shows: Ended first, then a new Began.
-  Frame({InputEvent::TouchUp(1, {50.0F, 50.0F})});
-  Frame({InputEvent::TouchDown(2, {0.0F, 0.0F}), InputEvent::TouchUp(2, {0.0F, 0.0F}),
-         InputEvent::TouchDown(2, {0.0F, 0.0F})});
   Frame();
+  Frame({InputEvent::TouchDown(2, {0.0F, 0.0F})});
+  Frame({InputEvent::TouchUp(2, {0.0F, 0.0F}), InputEvent::TouchDown(2, {0.0F, 0.0F})});
   ASSERT_EQ(input.TouchCount(), 1);
   EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Ended);
   Frame();
   ASSERT_EQ(input.TouchCount(), 1);
   EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Began);
   EXPECT_EQ(input.QueuedCount(), 0U);
+}
+
+TEST_F(InputStateTest, ASecondFingerTappedWithinOneFrameShowsBeganThenEnded) {
+  Frame({InputEvent::TouchDown(1, {10.0F, 10.0F})});
+  Frame({InputEvent::TouchDown(2, {90.0F, 90.0F}), InputEvent::TouchUp(2, {90.0F, 90.0F})});
+  ASSERT_EQ(input.TouchCount(), 2);
+  EXPECT_EQ(input.GetTouch(1).phase, TouchPhase::Began);
+  Frame();
+  ASSERT_EQ(input.TouchCount(), 2);
+  EXPECT_EQ(input.GetTouch(1).phase, TouchPhase::Ended);
+}
+
+TEST_F(InputStateTest, AFingerDownAsTheFirstIsLiftedPressesThePointerInTheNextFrame) {
+  Frame({InputEvent::TouchDown(1, {10.0F, 10.0F})});
+  Frame({InputEvent::TouchUp(1, {10.0F, 10.0F}), InputEvent::TouchDown(2, {90.0F, 90.0F})});
+  EXPECT_TRUE(input.PointerWentUp());
+  EXPECT_EQ(input.TouchCount(), 1) << "the new finger waits for the release to show";
+  Frame();
+  ASSERT_EQ(input.TouchCount(), 1);
+  EXPECT_EQ(input.GetTouch(0).fingerId, 2);
+  EXPECT_TRUE(input.PointerWentDown());
+  EXPECT_EQ(input.PointerPosition(), glm::vec2(90.0F, 90.0F));
 }
 
 TEST_F(InputStateTest, TheMouseButtonAndTheFirstTouchDriveThePrimaryPointer) {

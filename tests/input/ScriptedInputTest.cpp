@@ -93,7 +93,7 @@ TEST_F(ScriptedInputTest, ATapIsATouchDownOneFrameAndUpTheNextAndPressesThePoint
   script.Tap({360.0F, 640.0F});
   Play();
   ASSERT_THAT(Frames(), SizeIs(3));
-  EXPECT_THAT(Phases(0), ElementsAre(P::Began, P::Ended));
+  ASSERT_THAT(Phases(0), ElementsAre(P::Began, P::Ended));
   EXPECT_EQ(Frames()[0].touches[0].position, glm::vec2(360.0F, 640.0F));
   EXPECT_TRUE(Frames()[0].wentDown);
   EXPECT_TRUE(Frames()[1].wentUp);
@@ -228,8 +228,8 @@ INSTANTIATE_TEST_SUITE_P(ScriptedInput, DoubleTap,
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ScriptedInputTest, GesturesFollowOneAnotherAndTheScriptLetsGoWhenDone) {
-  script.Tap({1.0F, 1.0F}).Drag({0.0F, 0.0F}, {0.0F, 30.0F}, 2).Pinch({5.0F, 5.0F}, 10.0F, 20.0F, 1);
-  EXPECT_EQ(script.FramesLeft(), 2U + 4U + 3U);
+  script.Tap({1.0F, 1.0F}).Pinch({5.0F, 5.0F}, 10.0F, 20.0F, 1).Drag({0.0F, 0.0F}, {0.0F, 30.0F}, 2);
+  EXPECT_EQ(script.FramesLeft(), 2U + 3U + 4U);
   Play(0);
   EXPECT_TRUE(script.Done());
   std::vector<int> ids;
@@ -238,6 +238,16 @@ TEST_F(ScriptedInputTest, GesturesFollowOneAnotherAndTheScriptLetsGoWhenDone) {
       if (touch.phase == P::Began) ids.push_back(touch.fingerId);
   EXPECT_THAT(ids, ElementsAre(1, 2, 3, 4));
   EXPECT_THAT(log.Texts(), ::testing::IsEmpty()) << "a script sends only well-formed events";
+}
+
+TEST_F(ScriptedInputTest, ARunShorterThanTheScriptLeavesTheRestForTheNextRun) {
+  script.Tap({1.0F, 1.0F}).Tap({1.0F, 1.0F});
+  HeadlessBackend first(1.0F / 60.0F, 3);
+  first.Play(script, stage.State());
+  while (first.NewFrame(world)) world.Frame(first.FrameSeconds());
+  EXPECT_EQ(script.FramesLeft(), 1U);
+  Play(0);
+  EXPECT_THAT(Phases(0), ElementsAre(P::Began, P::Ended, P::Began, P::Ended));
 }
 
 } // namespace
