@@ -170,5 +170,32 @@ TEST(AtomicFile, ReadsOnlyARegularFileOfAtMostTheLimitAndNeverBlocks) {
   }
 }
 
+TEST(AtomicFile, ATextFileReadSaysWhatStandsAtThePathInsteadOfAFile) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteFileAtomically(folder / "small.json", Bytes("{}"), false).ok);
+  ASSERT_TRUE(WriteFileAtomically(folder / "big.json", Bytes("{\"a\": 1}"), false).ok);
+  fs::create_directory(folder / "folder.json");
+  ASSERT_EQ(::mkfifo((folder / "pipe.json").c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    std::string why;
+  } cases[] = {
+      {"small.json", ""},
+      {"big.json", "is larger than 4 bytes"},
+      {"nowhere.json", "does not exist"},
+      {"folder.json", "is a folder, not a file"},
+      {"pipe.json", "cannot be read: it is a FIFO, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TextRead read = ReadTextFile(folder / c.name, 4);
+    EXPECT_EQ(read.why, c.why);
+    EXPECT_EQ(read.text.has_value(), c.why.empty());
+  }
+  EXPECT_EQ(ReadTextFile(folder / "small.json", 4).text, "{}");
+  EXPECT_EQ(ReadTextFile(folder / "big.json", 7).why, "is larger than 7 bytes") << "the limit given, not a default";
+  EXPECT_EQ(ReadTextFile(folder / "big.json", 8).text, "{\"a\": 1}") << "a file of exactly the limit is read";
+}
+
 } // namespace
 } // namespace engine::testing
