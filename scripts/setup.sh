@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   libglm-dev nlohmann-json3-dev libfmt-dev libcli11-dev
+  librecast-dev libbullet-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -12,6 +12,12 @@
 //   OnAfterFrame  every frame while active, after every OnFrame of the frame
 //   OnDeactivate  every time it stops being active, and before its removal
 //   OnRemove      once, when it is removed (only if OnCreate ran)
+// and, from the input and physics stages, only while it is active:
+//   OnPressBegan     a press began on a collider of its object (the nearest under the pointer)
+//   OnPointerLeft    the pointer of that press is no longer over that collider
+//   OnPressReleased  the press that began on its object's collider was released, wherever
+//   OnTriggerEntered a collider of `other` entered a trigger of its object; delivered
+//                    after the physics step, never inside it
 // Override only the steps you need; the engine walks only the components whose
 // class overrides OnFrame or OnAfterFrame.
 //
@@ -46,6 +52,10 @@ public:
   virtual void OnAfterFrame() {}
   virtual void OnDeactivate() {}
   virtual void OnRemove() {}
+  virtual void OnPressBegan() {}
+  virtual void OnPointerLeft() {}
+  virtual void OnPressReleased() {}
+  virtual void OnTriggerEntered(SceneObject& /*other*/) {}
 
   SceneObject& Object() const { return *object_; }
   World& GetWorld() const;

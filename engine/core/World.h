@@ -101,6 +101,14 @@ public:
   // ---- Frame -----------------------------------------------------------------
   void AddStage(StageSlot slot, FrameStage& stage);
   void RemoveStage(FrameStage& stage);
+  // The first stage of type T, or nullptr: how components reach the navigation
+  // and physics of their own world.
+  template <class T>
+  T* FindStage() const {
+    for (const Stage& entry : stages_)
+      if (auto* found = dynamic_cast<T*>(entry.stage)) return found;
+    return nullptr;
+  }
   void Frame(float realSeconds);
   bool InFrame() const { return inFrame_; }
 

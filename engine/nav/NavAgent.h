@@ -1,0 +1,63 @@
+#pragma once
+// NavAgent: walks its object over the scene's navigation mesh (Navigation.h).
+//
+//   agent->SetDestination(marker.Position());   // snapped to the nearest point on the mesh
+//   ... each frame, at the Simulation slot, the crowd moves the object and turns it
+//   toward its motion; at its destination (within StoppingDistance) it stops by itself.
+//
+// The object's transform stays the one source of truth for its position: a stopped
+// agent, or one without a path, never writes it, and follows it instead (so a tween
+// or a direct write can move a character, and its next walk starts from there).
+// The object's height is the floor's, not the mesh surface's.
+
+#include <glm/vec3.hpp>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+
+class Navigation;
+
+class NavAgent : public Component {
+public:
+  static void Describe(TypeBuilder<NavAgent>& type);
+
+  // Scene settings.
+  float Speed = 3.5F;            // world units per second [Limit: > 0]
+  float Acceleration = 8.0F;     // world units per second squared [Limit: > 0]
+  float StoppingDistance = 0.0F; // the walk ends this near its destination [Limit: >= 0]
+  float AngularSpeed = 120.0F;   // turning speed, degrees per second [Limit: > 0]
+  float Radius = 0.3F;           // world units [Limit: > 0]
+  float Height = 2.0F;           // world units [Limit: > 0]
+
+  // Starts (or replaces) a walk to the point on the mesh nearest `target`. Returns
+  // false, logged, when no mesh lies near it; the agent then keeps what it had.
+  bool SetDestination(const glm::vec3& target);
+  // Where the current or last walk leads, snapped to the mesh.
+  glm::vec3 Destination() const { return destination_; }
+  // A stopped agent keeps its path but does not move; clearing the flag walks on
+  // from wherever its object is then.
+  bool IsStopped() const { return stopped_; }
+  void SetStopped(bool stopped);
+  // Ends the walk: no path, no motion; the destination is kept for reading.
+  void ResetPath();
+  bool HasPath() const { return hasPath_; }
+  glm::vec3 Velocity() const { return velocity_; }
+  // Straight-line distance left to the destination; 0 without a path.
+  float RemainingDistance() const;
+
+  void OnActivate() override;
+  void OnDeactivate() override;
+
+private:
+  friend class Navigation;
+
+  glm::vec3 destination_{0.0F};
+  glm::vec3 velocity_{0.0F};
+  bool stopped_ = false;
+  bool hasPath_ = false;
+  bool pathRequested_ = false; // a destination waits for the next crowd step
+  int crowdIndex_ = -1;        // the agent's slot in the crowd, -1 when not in it
+};
+
+} // namespace engine

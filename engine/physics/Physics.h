@@ -1,0 +1,62 @@
+#pragma once
+// Physics: the colliders, bodies and triggers of the scene, a FrameStage at the
+// Simulation slot (after navigation), and ray picking for the press dispatch.
+//
+//   engine::Physics physics;
+//   world.AddStage(engine::StageSlot::Simulation, physics);    // after Navigation
+//   if (auto hit = physics.Raycast(ray)) hit->collider->Object() ...
+//
+// One step: colliders that follow their objects take their transforms, the
+// simulation runs in fixed steps with the pending forces, dynamic bodies write
+// their objects back, then trigger entries found during the step are delivered,
+// after the simulation is done, in the order they happened.
+
+#include <limits>
+#include <memory>
+#include <optional>
+
+#include <glm/vec3.hpp>
+
+#include "engine/camera/Ray.h"
+#include "engine/core/FrameStage.h"
+#include "engine/core/Handle.h"
+
+namespace engine {
+
+class Collider;
+class RigidBody;
+
+struct RaycastHit {
+  Handle<Collider> collider;
+  glm::vec3 point{0.0F};
+  float distance = 0.0F; // world units from the ray's origin
+};
+
+class Physics final : public FrameStage {
+public:
+  static constexpr float kFixedStep = 1.0F / 60.0F; // seconds
+  static constexpr int kMaxSubSteps = 8;            // a stalled frame catches up at most this much
+
+  Physics();
+  ~Physics() override;
+  Physics(const Physics&) = delete;
+  Physics& operator=(const Physics&) = delete;
+
+  void Step(World& world) override;
+  void OnSceneUnload(World& world) override;
+
+  // The nearest enabled, non-trigger collider the ray meets within `maxDistance`,
+  // with every collider where its object stands now.
+  std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance = std::numeric_limits<float>::infinity());
+
+  glm::vec3 Gravity() const;
+  void SetGravity(const glm::vec3& gravity);
+
+private:
+  friend class Collider;
+  friend class RigidBody;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+} // namespace engine
