@@ -25,6 +25,7 @@
 #include "engine/log/Log.h"
 #include "engine/persist/DataFolder.h"
 #include "engine/persist/Preferences.h"
+#include "engine/platform/EngineStages.h"
 #include "engine/platform/HeadlessBackend.h"
 #include "engine/time/FixedStepRunner.h"
 #include "game/GameData.h"
@@ -111,10 +112,13 @@ void StartAnalytics(const engine::content::ContentFolder& content, engine::World
 
 int Play(engine::content::ContentFolder& content, const Options& options) {
   engine::Random::Seed(options.seed);
+  // Before the world: its scene's colliders and agents leave these stages as it goes.
+  engine::EngineStages stages;
   engine::World world;
   world.Scenes().AddSource(content);
   engine::analytics::ServicesStage analytics;
   StartAnalytics(content, world, analytics);
+  stages.AddTo(world);
   if (!world.LoadSceneNow(options.scene)) return 2;
 
   const engine::FixedStepRunner timing(world, options.step);

@@ -18,7 +18,7 @@ public:
   float Length = 1.0F; // seconds [Limit: > 0]
   bool Loop = false;
 
-  float Time() const { return time_; } // seconds into the clip
+  float ClipTime() const { return time_; } // seconds into the clip
   bool Playing() const { return IsActive() && (Loop || time_ < Length); }
   int TimesStarted() const { return timesStarted_; }
 

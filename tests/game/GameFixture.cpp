@@ -44,6 +44,7 @@ GameTest::GameTest()
   social.Configure(dataFolder, analytics);
   design.Configure(dataFolder, analytics);
   world.AddStage(engine::StageSlot::Input, services);
+  stages.AddTo(world);
   world.Scenes().AddSource(content);
 }
 

@@ -19,6 +19,7 @@
 #include "engine/core/World.h"
 #include "engine/haptics/Haptics.h"
 #include "engine/log/Log.h"
+#include "engine/platform/EngineStages.h"
 #include "engine/time/FixedStepRunner.h"
 #include "engine/ui/UIText.h"
 #include "game/GameData.h"
@@ -57,6 +58,8 @@ protected:
   engine::CaptureSink log;
   std::filesystem::path dataFolder;
   engine::analytics::AnalyticsSettings analytics;
+  // Before the world: its scene's colliders and agents leave these stages as it goes.
+  engine::EngineStages stages;
   engine::World world;
   engine::FixedStepRunner runner{world};
   engine::content::ContentFolder content;

@@ -1,0 +1,4 @@
+target_sources(shoe_engine PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/Animator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Animation.cpp
+)
