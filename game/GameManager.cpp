@@ -16,6 +16,7 @@
 #include "game/LevelController.h"
 #include "game/SaveData.h"
 #include "game/SoundManager.h"
+#include "shop/StoragePlace.h"
 #include "ui/UIManager.h"
 
 namespace game {
@@ -45,6 +46,7 @@ void GameManager::Describe(engine::TypeBuilder<GameManager>& type) {
   type.Field<&GameManager::CustomerCreatePosition>("CustomerCreatePosition");
   type.Field<&GameManager::CustomerPaymentPosition>("CustomerPaymentPosition");
   type.Field<&GameManager::CashOnTable>("CashOnTable");
+  type.Field<&GameManager::StoragePlaceReff>("StoragePlaceReff");
   type.Field<&GameManager::CurrentLevel>("CurrentLevel");
   type.Field<&GameManager::TotalLevelsPlayed>("TotalLevelsPlayed");
   type.Field<&GameManager::GameCoins>("GameCoins");

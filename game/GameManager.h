@@ -16,6 +16,7 @@
 namespace game {
 
 class HapticFeedback;
+class StoragePlace;
 
 class GameManager : public engine::Component {
 public:
@@ -35,6 +36,7 @@ public:
   engine::Handle<engine::SceneObject> CustomerCreatePosition;
   engine::Handle<engine::SceneObject> CustomerPaymentPosition;
   engine::Handle<engine::SceneObject> CashOnTable;
+  engine::Handle<StoragePlace> StoragePlaceReff; // the one storage place of the scene
   std::int32_t CurrentLevel = 0;
   std::int32_t TotalLevelsPlayed = 0;
   std::int32_t GameCoins = 0;

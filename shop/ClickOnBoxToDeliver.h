@@ -1,0 +1,32 @@
+#pragma once
+// ClickOnBoxToDeliver: a packed box on the packing table. A tap sends the
+// assistant to pick it up, unless a box is carried. Each time it is shown its
+// collider is off for 1.2 s, so it cannot be pressed at once.
+
+#include <cstdint>
+
+#include "engine/core/Component.h"
+
+namespace game {
+
+class ClickOnBoxToDeliver : public engine::Component {
+public:
+  static void Describe(engine::TypeBuilder<ClickOnBoxToDeliver>& type);
+
+  static constexpr float kColliderOffSeconds = 1.2F;
+
+  std::int32_t ShoeIndex = 0;                    // its child position under BoxesForShoesReady + 1
+  engine::Handle<engine::SceneObject> MyPositio; // marker tagged "Pisition_BoxReady"
+
+  void OnActivate() override;
+  void OnPressBegan() override;
+  void OnPointerLeft() override;
+  void OnPressReleased() override;
+
+  void ActivateCollider();
+
+private:
+  bool posHit = false;
+};
+
+} // namespace game

@@ -1,0 +1,29 @@
+#pragma once
+// ClickOnShoes: a shoe on the display shelf. A tap (a press that began on its
+// collider, released without the pointer having left it) sends the assistant to
+// take it, unless a box is carried; a refused tap sounds and buzzes like an
+// accepted one.
+
+#include <cstdint>
+
+#include "engine/core/Component.h"
+
+namespace game {
+
+class ClickOnShoes : public engine::Component {
+public:
+  static void Describe(engine::TypeBuilder<ClickOnShoes>& type);
+
+  std::int32_t ShoeIndex = 0;
+  engine::Handle<engine::SceneObject> MyPositio; // marker tagged "Position_Shoe"
+  bool HelpShoesClickable = false;               // may be pressed while a tutorial is present
+
+  void OnPressBegan() override;
+  void OnPointerLeft() override;
+  void OnPressReleased() override;
+
+private:
+  bool posHit = false;
+};
+
+} // namespace game

@@ -1,0 +1,79 @@
+#pragma once
+// PlayerController: the shop assistant. Taps on the shop floor hand it a
+// destination marker (MoveToPosition); each frame it checks whether it has
+// arrived, and the marker's tag decides what the arrival does: take a shoe from
+// the shelf, pack it, greet or serve a customer, pick up a packed box, put a box
+// into the storage place or take it out. It is the one place where carried items
+// change hands; the tap targets only decide whether a walk may start.
+//
+// What it carries: nothing, one shoe (PlayerHoldingShoe, index
+// PlayerHoldingShoeIndex) or one packed box (PlayerHoldingBox, index
+// PlayerHoldingBoxIndex), never both. The model of shoe index k is child k - 1
+// of every per-shoe holder; a step that meets an index outside its holder logs it
+// and leaves that holder as it is.
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+class Animator;
+class NavAgent;
+} // namespace engine
+
+namespace game {
+
+class ClickOnBoxToPack;
+class ClickOnBoxToDeliver;
+class CustomerScript;
+
+class PlayerController : public engine::Component {
+public:
+  static void Describe(engine::TypeBuilder<PlayerController>& type);
+
+  static constexpr float kArrivalDistance = 0.12F; // world units, 3D, inclusive
+  static constexpr float kTurnDistance = 0.2F;     // nearer than this a walk starts without turning
+
+  static inline engine::Handle<PlayerController> Instance;
+
+  // Run-time state that other components read and write (not scene settings).
+  bool PlayerUnderMove = false;
+  bool PlayerHoldingShoe = false;
+  bool PlayerHoldingBox = false;
+  engine::Handle<ClickOnBoxToPack> BoxToPackShoes;
+  engine::Handle<ClickOnBoxToDeliver> BoxToDeliverShoes;
+  engine::Handle<CustomerScript> CustomerScriptReff;
+  // Scene settings.
+  std::int32_t PlayerHoldingShoeIndex = 0;
+  std::int32_t PlayerHoldingBoxIndex = 0;
+  engine::Handle<engine::SceneObject> ShoeSelectedParent;
+  engine::Handle<engine::SceneObject> BoxesSelectedParent;
+  engine::Handle<engine::SceneObject> EffectObject; // declared for the scene; nothing reads it
+
+  void OnCreate() override;
+  void OnFrame() override;
+
+  void MoveToPosition(engine::SceneObject& MovePos);
+  void HideAllShoesInPlayerHand(bool walk);
+  void ShowSelectedBoxOnPlayer(std::int32_t Index);
+  void HideBoxinPlayerShowEmptyBox();
+  void GiveBoxToCustomer();
+  void KeepBoxInRack();
+  void TweenCompleted();
+
+  // The assistant's "Equals" as last set; 0 before the first.
+  std::int32_t Equals() const;
+
+private:
+  void SetEquals(std::int32_t value);
+
+  engine::Handle<engine::Animator> PlayerAnim;
+  engine::Handle<engine::NavAgent> agent;
+  float speed = 0.0F;                // declared for the scene; nothing reads it
+  bool CharacterHittingWall = false; // declared; nothing reads or writes it
+  engine::Handle<engine::SceneObject> moveToObj;
+  float dist = 0.0F;
+};
+
+} // namespace game

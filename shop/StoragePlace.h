@@ -1,0 +1,29 @@
+#pragma once
+// StoragePlace: room for one packed box beside the packing table. A tap sends the
+// assistant there while a box is carried or one is stored; the assistant's arrival
+// puts the carried box down (a stored one is discarded) or takes the stored one.
+// SavedBoxIndex and the shown box change only in the assistant's steps.
+
+#include <cstdint>
+
+#include "engine/core/Component.h"
+
+namespace game {
+
+class StoragePlace : public engine::Component {
+public:
+  static void Describe(engine::TypeBuilder<StoragePlace>& type);
+
+  engine::Handle<engine::SceneObject> MyPositio;      // marker tagged "StoragePlace"
+  engine::Handle<engine::SceneObject> SavedBoxParent; // one box model per shoe index; at most one shown
+  std::int32_t SavedBoxIndex = 0;                     // 0: empty
+
+  void OnPressBegan() override;
+  void OnPointerLeft() override;
+  void OnPressReleased() override;
+
+private:
+  bool posHit = false;
+};
+
+} // namespace game
