@@ -13,9 +13,10 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/haptics/Haptics.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/persist/DataFolder.h"
 #include "engine/persist/Preferences.h"
-#include "engine/time/FixedStepRunner.h"
+#include "engine/platform/EngineStages.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace fuzz {
@@ -57,10 +58,23 @@ void ScenePlay::Run() const {
   {
     engine::content::ContentFolder content(content_);
     engine::analytics::ServicesStage services;
+    // The stages the game runs, so that hostile colliders, agents and floors are
+    // built, stepped and picked as they would be in play.
+    engine::EngineStages stages;
     engine::World world;
     world.AddStage(engine::StageSlot::Input, services);
+    stages.AddTo(world);
     world.Scenes().AddSource(content);
-    if (world.LoadSceneNow("Fuzz")) engine::FixedStepRunner(world, kStep).RunFrames(kFrames);
+    if (world.LoadSceneNow("Fuzz")) {
+      // A tap and a drag through the middle of the screen reach whatever colliders,
+      // buttons and cameras the file set up.
+      engine::ScriptedInput script;
+      script.Tap({360.0F, 640.0F}).Drag({360.0F, 640.0F}, {100.0F, 200.0F}, 3);
+      for (int frame = 0; frame < kFrames; ++frame) {
+        script.FeedNextFrame(stages.input.State());
+        world.Frame(kStep);
+      }
+    }
   }
 
   engine::ComponentType::ResetAllStatics();
