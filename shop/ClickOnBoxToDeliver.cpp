@@ -1,5 +1,16 @@
 #include "shop/ClickOnBoxToDeliver.h"
 
+#include <string>
+
+#include "engine/core/SceneObject.h"
+#include "engine/log/Log.h"
+#include "engine/physics/Collider.h"
+#include "game/GameManager.h"
+#include "game/HapticFeedback.h"
+#include "game/SoundManager.h"
+#include "shop/PlayerController.h"
+#include "ui/TutorialScript.h"
+
 namespace game {
 
 ENGINE_REGISTER_COMPONENT(ClickOnBoxToDeliver);
@@ -11,10 +22,53 @@ void ClickOnBoxToDeliver::Describe(engine::TypeBuilder<ClickOnBoxToDeliver>& typ
   type.Method<&ClickOnBoxToDeliver::ActivateCollider>("ActivateCollider");
 }
 
-void ClickOnBoxToDeliver::OnActivate() {}
-void ClickOnBoxToDeliver::OnPressBegan() {}
-void ClickOnBoxToDeliver::OnPointerLeft() {}
-void ClickOnBoxToDeliver::OnPressReleased() {}
-void ClickOnBoxToDeliver::ActivateCollider() {}
+void ClickOnBoxToDeliver::OnActivate() {
+  SwitchCollider(false);
+  // A box hidden and shown again within the wait gets the whole wait again, not
+  // what is left of the earlier one.
+  CancelCalls("ActivateCollider");
+  CallLater("ActivateCollider", kColliderOffSeconds);
+}
+
+void ClickOnBoxToDeliver::OnPressBegan() {
+  if (GameManager::GameRunning) posHit = true;
+}
+
+void ClickOnBoxToDeliver::OnPointerLeft() { posHit = false; }
+
+void ClickOnBoxToDeliver::OnPressReleased() {
+  if (!posHit) return;
+  PlayerController* player = PlayerController::Instance.Get();
+  if (player == nullptr)
+    engine::log::Error("ClickOnBoxToDeliver on '" + Object().Name() + "': no PlayerController to send");
+  if (player != nullptr && !player->PlayerHoldingBox) {
+    if (engine::SceneObject* marker = MyPositio.Get()) {
+      player->PlayerHoldingShoe = false;
+      player->HideAllShoesInPlayerHand(true);
+      player->PlayerUnderMove = true;
+      player->MoveToPosition(*marker);
+      player->BoxToDeliverShoes = this;
+    } else {
+      engine::log::Error("ClickOnBoxToDeliver on '" + Object().Name() + "': no MyPositio; the tap starts no walk");
+    }
+  }
+  if (TutorialScript* tutorial = TutorialScript::Instance.Get()) {
+    tutorial->HideHelpObject();
+    tutorial->ShowHelpObject(5);
+  }
+  if (SoundManager* sound = SoundManager::Instance.Get()) sound->ButtonSound_play();
+  RequestHaptic(engine::HapticKind::MediumImpact);
+}
+
+void ClickOnBoxToDeliver::ActivateCollider() { SwitchCollider(true); }
+
+void ClickOnBoxToDeliver::SwitchCollider(bool on) {
+  if (auto* collider = Object().GetComponent<engine::BoxCollider>()) {
+    collider->SetEnabled(on);
+  } else if (!saidNoCollider_) {
+    saidNoCollider_ = true;
+    engine::log::Error("ClickOnBoxToDeliver on '" + Object().Name() + "': no BoxCollider to switch");
+  }
+}
 
 } // namespace game

@@ -26,7 +26,10 @@ public:
   void ActivateCollider();
 
 private:
+  void SwitchCollider(bool on);
+
   bool posHit = false;
+  bool saidNoCollider_ = false;
 };
 
 } // namespace game

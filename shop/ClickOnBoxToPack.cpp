@@ -1,5 +1,17 @@
 #include "shop/ClickOnBoxToPack.h"
 
+#include <string>
+
+#include "engine/anim/Animation.h"
+#include "engine/core/SceneObject.h"
+#include "engine/log/Log.h"
+#include "game/GameManager.h"
+#include "game/HapticFeedback.h"
+#include "game/SoundManager.h"
+#include "shop/PlayerController.h"
+#include "shop/ShoeHolder.h"
+#include "ui/TutorialScript.h"
+
 namespace game {
 
 ENGINE_REGISTER_COMPONENT(ClickOnBoxToPack);
@@ -13,11 +25,59 @@ void ClickOnBoxToPack::Describe(engine::TypeBuilder<ClickOnBoxToPack>& type) {
   type.Method<&ClickOnBoxToPack::AnimateBox>("AnimateBox");
 }
 
-void ClickOnBoxToPack::OnActivate() {}
-void ClickOnBoxToPack::OnPressBegan() {}
-void ClickOnBoxToPack::OnPointerLeft() {}
-void ClickOnBoxToPack::OnPressReleased() {}
-void ClickOnBoxToPack::ShowTheShoes() {}
-void ClickOnBoxToPack::AnimateBox() {}
+void ClickOnBoxToPack::OnActivate() {
+  // A packed box of this table still waiting means the box was already used:
+  // it stays hidden until that box is picked up and the table is reset.
+  if (engine::SceneObject* ready = BoxesForShoesReady.Get())
+    for (std::size_t i = 0; i < ready->ChildCount(); ++i)
+      if (ready->Child(i).ActiveInScene()) Object().SetActive(false);
+  shoe_holder::HideAll(MyShoesParent.Get(), "ClickOnBoxToPack.MyShoesParent");
+}
+
+void ClickOnBoxToPack::OnPressBegan() {
+  if (GameManager::GameRunning) posHit = true;
+}
+
+void ClickOnBoxToPack::OnPointerLeft() { posHit = false; }
+
+void ClickOnBoxToPack::OnPressReleased() {
+  if (!posHit) return;
+  PlayerController* player = PlayerController::Instance.Get();
+  if (player == nullptr)
+    engine::log::Error("ClickOnBoxToPack on '" + Object().Name() + "': no PlayerController to send");
+  if (player != nullptr && player->PlayerHoldingShoe && !player->PlayerHoldingBox) {
+    if (engine::SceneObject* marker = MyPositio.Get()) {
+      player->PlayerUnderMove = true;
+      player->MoveToPosition(*marker);
+      player->BoxToPackShoes = this;
+    } else {
+      engine::log::Error("ClickOnBoxToPack on '" + Object().Name() + "': no MyPositio; the tap starts no walk");
+    }
+  }
+  if (TutorialScript* tutorial = TutorialScript::Instance.Get()) tutorial->HideHelpObject();
+  if (SoundManager* sound = SoundManager::Instance.Get()) sound->ButtonSound_play();
+  RequestHaptic(engine::HapticKind::MediumImpact);
+}
+
+void ClickOnBoxToPack::ShowTheShoes() {
+  engine::SceneObject* shoes = MyShoesParent.Get();
+  shoe_holder::HideAll(shoes, "ClickOnBoxToPack.MyShoesParent");
+  if (shoes != nullptr)
+    if (auto* packing = shoes->GetComponent<engine::Animation>()) {
+      packing->SetEnabled(false);
+      packing->SetEnabled(true);
+    }
+  if (const PlayerController* player = PlayerController::Instance.Get())
+    shoe_holder::Show(shoes, player->PlayerHoldingShoeIndex, "ClickOnBoxToPack.MyShoesParent");
+  CallLater("AnimateBox", kPackingSeconds);
+}
+
+void ClickOnBoxToPack::AnimateBox() {
+  // The index is read now, not at ShowTheShoes: a shoe chosen on the shelf during
+  // the packing is the one whose packed box appears.
+  if (const PlayerController* player = PlayerController::Instance.Get())
+    shoe_holder::Show(BoxesForShoesReady.Get(), player->PlayerHoldingShoeIndex, "ClickOnBoxToPack.BoxesForShoesReady");
+  Object().SetActive(false);
+}
 
 } // namespace game
