@@ -1,22 +1,480 @@
 #include "engine/physics/Physics.h"
 
-// Skeleton: no simulation yet.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
 
 namespace engine {
 
+namespace {
+
+enum class Kind { Static, Kinematic, Dynamic, Trigger };
+
+// Collision groups. Static scenery meets only what moves; triggers see only
+// bodies; rays see everything but triggers.
+constexpr int kDynamicGroup = btBroadphaseProxy::DefaultFilter;
+constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
+constexpr int kKinematicGroup = btBroadphaseProxy::KinematicFilter;
+constexpr int kTriggerGroup = btBroadphaseProxy::SensorTrigger;
+constexpr int kAll = btBroadphaseProxy::AllFilter;
+constexpr int kRayMask = kAll & ~kTriggerGroup;
+
+// Shapes thinner than this get a collision margin that fits inside them, so a
+// flat box (a floor of size 0 in y) still stops rays.
+constexpr float kThinnest = 0.001F;
+
+btVector3 ToBullet(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+btQuaternion ToBullet(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+
+std::unique_ptr<btCollisionShape> MakeShape(const ColliderShape& shape) {
+  switch (shape.kind) {
+  case ColliderShape::Kind::Box: {
+    const glm::vec3 half = glm::max(shape.halfExtents, glm::vec3(kThinnest));
+    auto box = std::make_unique<btBoxShape>(ToBullet(half));
+    box->setMargin(std::min(box->getMargin(), std::min({half.x, half.y, half.z}) * 0.5F));
+    return box;
+  }
+  case ColliderShape::Kind::Sphere:
+    return std::make_unique<btSphereShape>(std::max(shape.radius, kThinnest));
+  case ColliderShape::Kind::Capsule: {
+    const float radius = std::max(shape.radius, kThinnest);
+    if (shape.axis == 0) return std::make_unique<btCapsuleShapeX>(radius, shape.length);
+    if (shape.axis == 2) return std::make_unique<btCapsuleShapeZ>(radius, shape.length);
+    return std::make_unique<btCapsuleShape>(radius, shape.length);
+  }
+  }
+  return nullptr;
+}
+
+// Whether two objects whose bounding boxes meet really touch.
+struct Touching final : btCollisionWorld::ContactResultCallback {
+  bool touching = false;
+  btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* /*a*/, int /*partA*/, int /*indexA*/,
+                           const btCollisionObjectWrapper* /*b*/, int /*partB*/, int /*indexB*/) override {
+    if (point.getDistance() <= 0.0F) touching = true;
+    return 0.0F;
+  }
+};
+
+bool KeptAcrossLoads(const SceneObject& object) {
+  const SceneObject* root = &object;
+  while (root->Parent() != nullptr) root = root->Parent();
+  return root->KeptAcrossLoads();
+}
+
+} // namespace
+
 struct Physics::Impl {
-  glm::vec3 gravity{0.0F, -9.81F, 0.0F};
+  struct Entry {
+    Handle<Collider> collider;
+    Handle<RigidBody> body; // none for a collider that is not a body
+    Kind kind = Kind::Static;
+    ColliderShape built;
+    float mass = 0.0F;
+    bool follower = false; // a dynamic body's further collider, following its object
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btDefaultMotionState> motion; // kinematic bodies: where the object wants it
+    std::unique_ptr<btCollisionObject> object;
+    // Where the shape stood at the last sync or write-back, to skip the unmoved
+    // and to tell a dynamic body's teleport from its own motion.
+    glm::vec3 position{0.0F};
+    glm::quat rotation{1.0F, 0.0F, 0.0F, 0.0F};
+    std::vector<Handle<Collider>> inside; // a trigger's bodies now in it
+    bool used = false;
+  };
+  struct Entered {
+    Handle<Collider> trigger;
+    Handle<Collider> other;
+  };
+
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btGhostPairCallback ghostPairs;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+
+  std::vector<Entry> entries;
+  std::vector<int> freeSlots;
+  std::vector<Entered> entered;    // found during this frame's fixed steps
+  std::vector<Entered> delivering; // kept so that steady state allocates nothing
+  std::vector<Handle<Collider>> touchingNow;
+  double unsimulated = 0.0; // game seconds not yet simulated
+
+  Impl() {
+    broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs);
+    world.setGravity(btVector3(0.0F, -9.81F, 0.0F));
+  }
+
+  ~Impl() {
+    for (Entry& entry : entries)
+      if (entry.object) world.removeCollisionObject(entry.object.get());
+  }
+
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+
+  Entry& At(int slot) { return entries[static_cast<std::size_t>(slot)]; }
+  int SlotCount() const { return static_cast<int>(entries.size()); }
+
+  static Kind KindOf(const Collider& collider, const RigidBody* body) {
+    if (collider.IsTrigger) return Kind::Trigger;
+    if (body == nullptr || !body->IsActive()) return Kind::Static;
+    return body->IsKinematic ? Kind::Kinematic : Kind::Dynamic;
+  }
+
+  // Only the first collider on a dynamic body's object is simulated.
+  static bool IsSimulated(const Collider& collider, const RigidBody& body) {
+    std::vector<Collider*> colliders;
+    body.Object().GetComponents(colliders);
+    for (Collider* other : colliders)
+      if (other->IsActive() && !other->IsTrigger) return other == &collider;
+    return true;
+  }
+
+  static btTransform ShapeTransform(const SceneObject& object, const glm::vec3& center, glm::vec3& position,
+                                    glm::quat& rotation) {
+    const Pose pose = object.WorldPose();
+    position = pose.TransformPoint(center);
+    rotation = pose.rotation;
+    return btTransform(ToBullet(rotation), ToBullet(position));
+  }
+
+  void Build(int slot, Collider& collider) {
+    Entry& entry = At(slot);
+    SceneObject& object = collider.Object();
+    RigidBody* body = object.GetComponent<RigidBody>();
+    entry.collider = collider;
+    entry.body = body;
+    entry.kind = KindOf(collider, body);
+    entry.follower = entry.kind == Kind::Dynamic && !IsSimulated(collider, *body);
+    if (entry.follower) entry.kind = Kind::Kinematic;
+    entry.built = collider.ScaledShape(object.LossyScale());
+    entry.shape = MakeShape(entry.built);
+    const btTransform transform = ShapeTransform(object, collider.SafeCenter(), entry.position, entry.rotation);
+
+    switch (entry.kind) {
+    case Kind::Static: {
+      entry.object = std::make_unique<btCollisionObject>();
+      entry.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+      break;
+    }
+    case Kind::Trigger: {
+      entry.object = std::make_unique<btGhostObject>();
+      entry.object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+      break;
+    }
+    case Kind::Kinematic: {
+      entry.motion = std::make_unique<btDefaultMotionState>(transform);
+      btRigidBody::btRigidBodyConstructionInfo info(0.0F, entry.motion.get(), entry.shape.get());
+      auto rigid = std::make_unique<btRigidBody>(info);
+      rigid->setCollisionFlags(rigid->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+      rigid->setActivationState(DISABLE_DEACTIVATION);
+      entry.object = std::move(rigid);
+      break;
+    }
+    case Kind::Dynamic: {
+      body->Repair();
+      entry.mass = body->Mass;
+      btVector3 inertia(0.0F, 0.0F, 0.0F);
+      entry.shape->calculateLocalInertia(body->Mass, inertia);
+      btRigidBody::btRigidBodyConstructionInfo info(body->Mass, nullptr, entry.shape.get(), inertia);
+      info.m_startWorldTransform = transform;
+      entry.object = std::make_unique<btRigidBody>(info);
+      break;
+    }
+    }
+    entry.object->setCollisionShape(entry.shape.get());
+    entry.object->setWorldTransform(transform);
+    entry.object->setUserIndex(slot);
+
+    switch (entry.kind) {
+    case Kind::Static:
+      world.addCollisionObject(entry.object.get(), kStaticGroup, kAll & ~kStaticGroup);
+      break;
+    case Kind::Trigger:
+      world.addCollisionObject(entry.object.get(), kTriggerGroup, kDynamicGroup | kKinematicGroup);
+      break;
+    case Kind::Kinematic:
+      world.addRigidBody(static_cast<btRigidBody*>(entry.object.get()), kKinematicGroup, kDynamicGroup | kTriggerGroup);
+      break;
+    case Kind::Dynamic: {
+      auto* rigid = static_cast<btRigidBody*>(entry.object.get());
+      world.addRigidBody(rigid, kDynamicGroup, kAll);
+      Tune(*rigid, *body);
+      break;
+    }
+    }
+  }
+
+  // Settings a dynamic body may change at any time.
+  void Tune(btRigidBody& rigid, const RigidBody& body) const {
+    // Damping of d keeps (1 - d)^t of the speed after t seconds; this keeps
+    // e^(-Drag t), which loses Drag x step of the speed per step.
+    rigid.setDamping(1.0F - std::exp(-body.Drag), 1.0F - std::exp(-body.AngularDrag));
+    const bool gravity = (rigid.getFlags() & BT_DISABLE_WORLD_GRAVITY) == 0;
+    if (gravity == body.UseGravity) return;
+    rigid.setFlags(body.UseGravity ? rigid.getFlags() & ~BT_DISABLE_WORLD_GRAVITY
+                                   : rigid.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    rigid.setGravity(body.UseGravity ? world.getGravity() : btVector3(0.0F, 0.0F, 0.0F));
+    rigid.activate(true);
+  }
+
+  // Takes the entry out of the simulation; it keeps its slot.
+  void Unbuild(Entry& entry) {
+    if (entry.object) world.removeCollisionObject(entry.object.get());
+    entry.object.reset();
+    entry.motion.reset();
+    entry.shape.reset();
+  }
+
+  void Drop(int slot) {
+    Entry& entry = At(slot);
+    Unbuild(entry);
+    for (Entry& trigger : entries)
+      if (trigger.used && trigger.kind == Kind::Trigger) std::erase(trigger.inside, entry.collider);
+    if (Collider* collider = entry.collider.Get()) collider->body_ = -1;
+    entry = Entry{};
+    freeSlots.push_back(slot);
+  }
+
+  Entry* Find(const Collider& collider) {
+    const int slot = collider.body_;
+    if (slot < 0 || slot >= static_cast<int>(entries.size())) return nullptr;
+    Entry& entry = At(slot);
+    return entry.used && entry.collider.Get() == &collider ? &entry : nullptr;
+  }
+
+  void Rebuild(Entry& entry, Collider& collider) {
+    const int slot = static_cast<int>(&entry - entries.data());
+    std::vector<Handle<Collider>> inside = std::move(entry.inside);
+    Unbuild(entry);
+    Build(slot, collider);
+    if (entry.kind == Kind::Trigger) entry.inside = std::move(inside);
+  }
+
+  // Brings every shape to where its object stands now.
+  void Sync() {
+    for (int slot = 0; slot < SlotCount(); ++slot) {
+      Entry& entry = At(slot);
+      if (!entry.used) continue;
+      Collider* collider = entry.collider.Get();
+      if (collider == nullptr) { // its world went without deactivating it
+        Drop(slot);
+        continue;
+      }
+      SceneObject& object = collider->Object();
+      RigidBody* body = entry.body.Get();
+      const Kind kind = KindOf(*collider, body);
+      const bool kindChanged = kind != entry.kind && !(entry.follower && kind == Kind::Dynamic);
+      if (kindChanged || collider->ScaledShape(object.LossyScale()) != entry.built ||
+          (entry.kind == Kind::Dynamic && body->Mass != entry.mass)) {
+        Rebuild(entry, *collider);
+        continue;
+      }
+      glm::vec3 position;
+      glm::quat rotation;
+      const btTransform transform = ShapeTransform(object, collider->SafeCenter(), position, rotation);
+      if (entry.kind == Kind::Dynamic) {
+        body->Repair();
+        Tune(static_cast<btRigidBody&>(*entry.object), *body);
+      }
+      if (position == entry.position && rotation == entry.rotation) continue;
+      entry.position = position;
+      entry.rotation = rotation;
+      entry.object->setWorldTransform(transform);
+      if (entry.kind == Kind::Kinematic) {
+        entry.motion->setWorldTransform(transform);
+      } else if (entry.kind == Kind::Dynamic) {
+        // A write to the transform of a simulated object moves it there.
+        entry.object->setInterpolationWorldTransform(transform);
+        entry.object->activate(true);
+      }
+      world.updateSingleAabb(entry.object.get());
+    }
+  }
+
+  void ApplyForces() {
+    for (Entry& entry : entries) {
+      if (!entry.used) continue;
+      RigidBody* body = entry.body.Get();
+      if (body == nullptr || body->pendingForce_ == glm::vec3(0.0F)) continue;
+      if (entry.kind == Kind::Dynamic) {
+        auto& rigid = static_cast<btRigidBody&>(*entry.object);
+        rigid.activate(true);
+        rigid.applyCentralForce(ToBullet(body->pendingForce_));
+      }
+      body->pendingForce_ = glm::vec3(0.0F);
+    }
+  }
+
+  void FindEntries() {
+    for (Entry& trigger : entries) {
+      if (!trigger.used || trigger.kind != Kind::Trigger) continue;
+      auto& ghost = static_cast<btGhostObject&>(*trigger.object);
+      touchingNow.clear();
+      for (int i = 0; i < ghost.getNumOverlappingObjects(); ++i) {
+        btCollisionObject* other = ghost.getOverlappingObject(i);
+        const Entry& body = At(other->getUserIndex());
+        if (body.kind != Kind::Kinematic && body.kind != Kind::Dynamic) continue;
+        Touching touching;
+        world.contactPairTest(&ghost, other, touching);
+        if (!touching.touching) continue;
+        touchingNow.push_back(body.collider);
+        if (std::find(trigger.inside.begin(), trigger.inside.end(), body.collider) == trigger.inside.end())
+          entered.push_back({trigger.collider, body.collider});
+      }
+      std::swap(trigger.inside, touchingNow);
+    }
+  }
+
+  void WriteBack() {
+    for (Entry& entry : entries) {
+      if (!entry.used || entry.kind != Kind::Dynamic) continue;
+      Collider* collider = entry.collider.Get();
+      RigidBody* body = entry.body.Get();
+      if (collider == nullptr || body == nullptr) continue;
+      auto& rigid = static_cast<btRigidBody&>(*entry.object);
+      const btTransform& transform = rigid.getWorldTransform();
+      SceneObject& object = collider->Object();
+      const glm::quat rotation = glm::normalize(ToGlm(transform.getRotation()));
+      const glm::vec3 offset = rotation * (object.LossyScale() * collider->Center);
+      object.SetRotation(rotation);
+      object.SetPosition(ToGlm(transform.getOrigin()) - offset);
+      // Read back what the object holds now, so the next sync sees no teleport.
+      ShapeTransform(object, collider->Center, entry.position, entry.rotation);
+      body->velocity_ = ToGlm(rigid.getLinearVelocity());
+    }
+  }
+
+  void Deliver() {
+    delivering.clear();
+    std::swap(delivering, entered);
+    for (const Entered& entry : delivering) {
+      Collider* trigger = entry.trigger.Get();
+      Collider* other = entry.other.Get();
+      if (trigger == nullptr || other == nullptr || !trigger->IsActive()) continue;
+      SceneObject& host = trigger->Object();
+      SceneObject& visitor = other->Object();
+      // Components added by a handler hear from the next entry on.
+      const std::size_t count = host.ComponentCount();
+      for (std::size_t i = 0; i < count && i < host.ComponentCount(); ++i) {
+        Component& component = host.ComponentAt(i);
+        if (component.IsActive()) component.OnTriggerEntered(visitor);
+      }
+    }
+    delivering.clear();
+  }
 };
 
 Physics::Physics() : impl_(std::make_unique<Impl>()) {}
-Physics::~Physics() = default;
 
-void Physics::Step(World& /*world*/) {}
-void Physics::OnSceneUnload(World& /*world*/) {}
+Physics::~Physics() {
+  for (Impl::Entry& entry : impl_->entries)
+    if (Collider* collider = entry.collider.Get(); collider != nullptr && entry.used) collider->body_ = -1;
+}
 
-std::optional<RaycastHit> Physics::Raycast(const Ray& /*ray*/, float /*maxDistance*/) { return std::nullopt; }
+void Physics::Attach(Collider& collider) {
+  if (impl_->Find(collider) != nullptr) return;
+  int slot = 0;
+  if (impl_->freeSlots.empty()) {
+    slot = static_cast<int>(impl_->entries.size());
+    impl_->entries.emplace_back();
+  } else {
+    slot = impl_->freeSlots.back();
+    impl_->freeSlots.pop_back();
+  }
+  impl_->At(slot).used = true;
+  collider.body_ = slot;
+  impl_->Build(slot, collider);
+}
 
-glm::vec3 Physics::Gravity() const { return impl_->gravity; }
-void Physics::SetGravity(const glm::vec3& gravity) { impl_->gravity = gravity; }
+void Physics::Detach(Collider& collider) {
+  if (impl_->Find(collider) != nullptr) impl_->Drop(collider.body_);
+  collider.body_ = -1;
+}
+
+void Physics::Rebuild(SceneObject& object) {
+  std::vector<Collider*> colliders;
+  object.GetComponents(colliders);
+  for (Collider* collider : colliders)
+    if (Impl::Entry* entry = impl_->Find(*collider)) impl_->Rebuild(*entry, *collider);
+}
+
+void Physics::Step(World& world) {
+  Impl& impl = *impl_;
+  impl.Sync();
+  impl.unsimulated += world.GetClock().DeltaTime();
+  // A frame of exactly one step must not come out a hair short.
+  constexpr double kSlack = 1e-6;
+  int steps = 0;
+  while (impl.unsimulated + kSlack >= kFixedStep && steps < kMaxSubSteps) {
+    if (steps == 0) impl.ApplyForces();
+    impl.world.stepSimulation(kFixedStep, 0, kFixedStep);
+    impl.FindEntries();
+    impl.unsimulated -= kFixedStep;
+    ++steps;
+  }
+  if (steps == kMaxSubSteps) impl.unsimulated = 0.0;
+  impl.unsimulated = std::max(impl.unsimulated, 0.0);
+  if (steps > 0) impl.WriteBack();
+  impl.Deliver();
+}
+
+void Physics::OnSceneUnload(World& /*world*/) {
+  Impl& impl = *impl_;
+  for (int slot = 0; slot < impl.SlotCount(); ++slot) {
+    Impl::Entry& entry = impl.At(slot);
+    if (!entry.used) continue;
+    const Collider* collider = entry.collider.Get();
+    if (collider == nullptr || !KeptAcrossLoads(collider->Object())) impl.Drop(slot);
+  }
+  impl.entered.clear();
+}
+
+std::optional<RaycastHit> Physics::Raycast(const Ray& ray, float maxDistance) {
+  const float length = glm::length(ray.direction);
+  const float reach = std::min(maxDistance, kMaxRayReach);
+  const bool finite = std::isfinite(ray.origin.x) && std::isfinite(ray.origin.y) && std::isfinite(ray.origin.z);
+  if (!(length > 0.0F) || !std::isfinite(length) || !(reach > 0.0F) || !finite) return std::nullopt;
+  impl_->Sync();
+  const btVector3 from = ToBullet(ray.origin);
+  const btVector3 to = ToBullet(ray.origin + ray.direction * (reach / length));
+  btCollisionWorld::ClosestRayResultCallback closest(from, to);
+  closest.m_collisionFilterMask = kRayMask;
+  // The default cast stops up to a margin short of a box's face.
+  closest.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  impl_->world.rayTest(from, to, closest);
+  if (!closest.hasHit()) return std::nullopt;
+  RaycastHit hit;
+  hit.collider = impl_->At(closest.m_collisionObject->getUserIndex()).collider;
+  hit.point = ToGlm(closest.m_hitPointWorld);
+  hit.distance = closest.m_closestHitFraction * reach;
+  return hit;
+}
+
+glm::vec3 Physics::Gravity() const { return ToGlm(impl_->world.getGravity()); }
+void Physics::SetGravity(const glm::vec3& gravity) {
+  impl_->world.setGravity(ToBullet(gravity));
+  // The world passes a new gravity on to awake bodies only.
+  for (Impl::Entry& entry : impl_->entries) {
+    if (!entry.used || entry.kind != Kind::Dynamic) continue;
+    auto& rigid = static_cast<btRigidBody&>(*entry.object);
+    if ((rigid.getFlags() & BT_DISABLE_WORLD_GRAVITY) != 0) continue;
+    rigid.setGravity(ToBullet(gravity));
+    rigid.activate(true);
+  }
+}
 
 } // namespace engine

@@ -7,9 +7,14 @@
 //   if (auto hit = physics.Raycast(ray)) hit->collider->Object() ...
 //
 // One step: colliders that follow their objects take their transforms, the
-// simulation runs in fixed steps with the pending forces, dynamic bodies write
-// their objects back, then trigger entries found during the step are delivered,
-// after the simulation is done, in the order they happened.
+// simulation runs in fixed steps of game time with the pending forces (a time
+// scale of 0 holds it; game time left over waits for the next frame), dynamic
+// bodies write their objects back, then trigger entries found during the step are
+// delivered, after the simulation is done, in the order they happened. A trigger
+// entry is reported once per entry: leaving (or being switched off) and coming
+// back is a new one. A handler may remove, hide or switch off anything.
+//
+// Rays skip triggers and reach at most kMaxRayReach.
 
 #include <limits>
 #include <memory>
@@ -25,6 +30,7 @@ namespace engine {
 
 class Collider;
 class RigidBody;
+class SceneObject;
 
 struct RaycastHit {
   Handle<Collider> collider;
@@ -36,6 +42,7 @@ class Physics final : public FrameStage {
 public:
   static constexpr float kFixedStep = 1.0F / 60.0F; // seconds
   static constexpr int kMaxSubSteps = 8;            // a stalled frame catches up at most this much
+  static constexpr float kMaxRayReach = 1000.0F;    // world units; a longer ray is cut here
 
   Physics();
   ~Physics() override;
@@ -55,6 +62,10 @@ public:
 private:
   friend class Collider;
   friend class RigidBody;
+  // How colliders and bodies enter and leave the simulation as they activate.
+  void Attach(Collider& collider);
+  void Detach(Collider& collider);
+  void Rebuild(SceneObject& object); // its RigidBody came or went
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
