@@ -8,7 +8,18 @@
 //
 // Scene settings: `Parameter` names the parameter the states test, `States` and
 // `StateValues` pair each state's name with the value that leads to it; the first
-// state is the entry state. A value no state has keeps the current state.
+// state is the entry state. A value no state has keeps the current state, and so
+// does the value of the state already current (its StateTime goes on).
+//
+// Impossible data is logged at creation with the object's name and made safe:
+// lists of different lengths pair only as far as both go (a state without a
+// value is never entered but as the entry state); of two states with one value,
+// the first is entered.
+//
+// StateTime counts game time over the frames after the one the state was entered
+// in, whenever in that frame the value was set; it holds while the time scale is
+// 0 and while the animator is not active. Switching the animator off and on keeps
+// its parameters and state.
 
 #include <cstdint>
 #include <string>
@@ -44,9 +55,12 @@ private:
     std::string name;
     std::int32_t value = 0;
   };
+  void Enter(std::size_t state);
+
   std::vector<Value> values_;
   std::size_t state_ = 0;
   float stateTime_ = 0.0F;
+  std::uint64_t enteredFrame_ = 0; // the clock's frame the current state began in
 };
 
 } // namespace engine
