@@ -1,15 +1,138 @@
 #include "engine/input/PointerDispatch.h"
 
-// Skeleton: no presses reach the scene yet.
+#include <glm/vec2.hpp>
+
+#include "engine/camera/Camera.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/input/InputStage.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIRect.h"
 
 namespace engine {
+namespace {
 
-void PointerDispatch::Step(World& /*world*/) {}
+const InputState& InputOf(const World& world) {
+  const InputStage* stage = world.FindStage<InputStage>();
+  return stage != nullptr ? stage->State() : Input();
+}
 
-void PointerDispatch::OnSceneUnload(World& /*world*/) {
+// Depth first in scene order, so the last hit is the one drawn on top. An object
+// that is not active in the scene hides its whole subtree.
+void FindTopButton(const SceneObject& object, const glm::vec2& point, UIButton*& top) {
+  if (!object.ActiveInScene()) return;
+  if (const UIRect* rect = object.GetComponent<UIRect>(); rect != nullptr && rect->Holds(point)) {
+    for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+      auto* button = dynamic_cast<UIButton*>(&object.ComponentAt(i));
+      if (button != nullptr && button->IsActive()) {
+        top = button;
+        break;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < object.ChildCount(); ++i) FindTopButton(object.Child(i), point, top);
+}
+
+UIButton* TopButtonAt(const World& world, const glm::vec2& point) {
+  UIButton* top = nullptr;
+  for (std::size_t i = 0; i < world.RootCount(); ++i) FindTopButton(world.Root(i), point, top);
+  return top;
+}
+
+// The object of the nearest enabled collider under the screen point, or none.
+Handle<SceneObject> PickAt(const World& world, const glm::vec2& point) {
+  Physics* physics = world.FindStage<Physics>();
+  if (physics == nullptr) return {};
+  const Handle<Camera> camera = Camera::Main(world);
+  if (!camera) return {};
+  const std::optional<RaycastHit> hit = physics->Raycast(camera->ScreenToRay(point));
+  if (!hit) return {};
+  const Collider* collider = hit->collider.Get();
+  if (collider == nullptr) return {};
+  return Handle<SceneObject>(collider->Object());
+}
+
+enum class PressEvent { Began, Left, Released };
+
+// A call may add or remove components; the count is re-read so the walk never
+// reads past the end, and a component added on the way is not called this time.
+void Deliver(const Handle<SceneObject>& target, PressEvent event) {
+  SceneObject* object = target.Get();
+  if (object == nullptr) return;
+  const std::size_t count = object->ComponentCount();
+  for (std::size_t i = 0; i < count && i < object->ComponentCount(); ++i) {
+    Component& component = object->ComponentAt(i);
+    if (!component.IsActive()) continue;
+    switch (event) {
+    case PressEvent::Began:
+      component.OnPressBegan();
+      break;
+    case PressEvent::Left:
+      component.OnPointerLeft();
+      break;
+    case PressEvent::Released:
+      component.OnPressReleased();
+      break;
+    }
+  }
+}
+
+} // namespace
+
+void PointerDispatch::Step(World& world) {
+  const InputState& input = InputOf(world);
+  if (input.PointerWentDown()) {
+    Clear(); // a press still recorded lost its release (the stage was away); it ends unheard
+    Begin(world);
+  } else if (input.PointerHeld() || input.PointerWentUp()) {
+    Follow(world);
+  }
+  if (input.PointerWentUp()) Release(world);
+}
+
+void PointerDispatch::Begin(World& world) {
+  const glm::vec2 point = InputOf(world).PointerPosition();
+  if (UIButton* button = TopButtonAt(world, point)) {
+    button_ = Handle<UIButton>(*button);
+    return;
+  }
+  pressed_ = PickAt(world, point);
+  if (!pressed_) return;
+  over_ = true;
+  Deliver(pressed_, PressEvent::Began);
+}
+
+void PointerDispatch::Follow(World& world) {
+  if (!pressed_) return;
+  const bool over = PickAt(world, InputOf(world).PointerPosition()) == pressed_;
+  if (over_ && !over) {
+    over_ = false;
+    Deliver(pressed_, PressEvent::Left);
+  } else if (over) {
+    over_ = true;
+  }
+}
+
+void PointerDispatch::Release(World& world) {
+  const Handle<SceneObject> pressed = pressed_;
+  const Handle<UIButton> button = button_;
+  // Cleared first, so the release steps already see no press under way.
+  Clear();
+  if (button) {
+    if (TopButtonAt(world, InputOf(world).PointerPosition()) == button.Get()) button->Click();
+    return;
+  }
+  Deliver(pressed, PressEvent::Released);
+}
+
+void PointerDispatch::Clear() {
   pressed_ = {};
   button_ = {};
   over_ = false;
 }
+
+void PointerDispatch::OnSceneUnload(World& /*world*/) { Clear(); }
 
 } // namespace engine

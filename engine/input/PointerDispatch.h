@@ -6,17 +6,33 @@
 //   world.AddStage(engine::StageSlot::Input, input);      // first
 //   world.AddStage(engine::StageSlot::Input, dispatch);   // then this
 //
+// It reads the input of the InputStage of its own world (engine::Input() when the
+// world has none). Running at the Input slot, its calls come in the frame the
+// pointer moved, before that frame's start steps and frame steps (World.h): a
+// component that starts a walk from OnPressReleased sees it in its OnFrame of the
+// same frame.
+//
 // When the pointer goes down:
-//   1. UI first: the topmost interactable UIButton under the pointer (the last one
-//      in scene order whose UIRect holds the point) takes the press; the shop floor
-//      beneath it hears nothing. Released over the same button, it clicks.
+//   1. UI first: the topmost UIButton under the pointer takes the press: the last
+//      one in scene order (depth first, drawn last) that is enabled, on an object
+//      active in the scene, and whose object's UIRect holds the point. The shop
+//      floor beneath it hears nothing. Released over the same button (still the
+//      topmost there), it clicks; released elsewhere, nothing happens.
+//      A button that is not Interactable still takes the press and then ignores
+//      the click: it is still drawn over the floor, so a tap on a greyed-out
+//      button must not walk the assistant to whatever stands behind it.
+//      A button without a UIRect has no place on the canvas and is never hit.
 //   2. Otherwise a ray from the main camera (Camera::Main) through the pointer goes
-//      into Physics::Raycast; the nearest enabled collider's object gets
-//      OnPressBegan on each of its active components.
-// While the press is held, the frame the pointer is no longer over that collider
-// gives OnPointerLeft (and again after each return and leave); when it is
-// released, wherever, the object where the press began gets OnPressReleased. An
-// object removed in between gets nothing more.
+//      into the world's Physics::Raycast; the nearest enabled collider's object
+//      gets OnPressBegan on each of its active components.
+// While the press is held, the frame the pointer is no longer over that object (a
+// new pick hits another object or nothing) gives OnPointerLeft, once; coming back
+// and leaving again gives it again. When it is released, wherever, the object
+// where the press began gets OnPressReleased; a leave on the release frame comes
+// before the release. Only active components are called, in their order on the
+// object; a call may hide, switch off or remove anything.
+// An object removed in between (its handle reads none) gets nothing more, and a
+// scene load drops the press under way.
 //
 // UI rects count from the canvas's lower-left corner, y up; the pointer from the
 // screen's top-left, y down: the canvas is the whole screen (Screen.h).
@@ -28,6 +44,7 @@ namespace engine {
 
 class SceneObject;
 class UIButton;
+class World;
 
 class PointerDispatch final : public FrameStage {
 public:
@@ -39,6 +56,11 @@ public:
   Handle<UIButton> PressedButton() const { return button_; }
 
 private:
+  void Begin(World& world);
+  void Follow(World& world);
+  void Release(World& world);
+  void Clear();
+
   Handle<SceneObject> pressed_;
   Handle<UIButton> button_;
   bool over_ = false; // the pointer is over the pressed object's collider

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/camera/Screen.h"
 #include "engine/core/SceneObject.h"
 
 namespace engine {
@@ -20,6 +21,20 @@ UIRect::Rect UIRect::ScreenRect(float canvasWidth, float canvasHeight) const {
   const float pivotX = area.x + Anchor.x * area.width + Offset.x;
   const float pivotY = area.y + Anchor.y * area.height + Offset.y;
   return {pivotX - Pivot.x * width, pivotY - Pivot.y * height, width, height};
+}
+
+bool UIRect::Holds(const glm::vec2& screenPoint) const {
+  const glm::vec2 size = screen::Size();
+  const Rect rect = ScreenRect(size.x, size.y);
+  const float canvasY = size.y - screenPoint.y;
+  return rect.width > 0.0F && rect.height > 0.0F && screenPoint.x >= rect.x && screenPoint.x <= rect.x + rect.width &&
+         canvasY >= rect.y && canvasY <= rect.y + rect.height;
+}
+
+glm::vec2 UIRect::ScreenCentre() const {
+  const glm::vec2 size = screen::Size();
+  const Rect rect = ScreenRect(size.x, size.y);
+  return {rect.x + rect.width * 0.5F, size.y - (rect.y + rect.height * 0.5F)};
 }
 
 } // namespace engine

@@ -15,6 +15,7 @@
 // Rects are computed on demand, walking up the parents: cheap for the shallow
 // trees of a phone UI, and never stale after a parent moves or the canvas resizes.
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/core/Component.h"
@@ -40,6 +41,14 @@ public:
 
   // The element's rect on a canvas of this size in pixels. [Limit: >= 0]
   Rect ScreenRect(float canvasWidth, float canvasHeight) const;
+
+  // On the canvas that fills the screen (Screen.h), in the screen's own points:
+  // pixels, origin top-left, y down, as touches and the pointer come. Holds counts
+  // every edge in, so a rect along the screen's border takes a touch on the border
+  // itself; a rect with no width or no height holds nothing.
+  bool Holds(const glm::vec2& screenPoint) const;
+  // Where a tap lands on the middle of the element.
+  glm::vec2 ScreenCentre() const;
 
   glm::vec3 Anchor{0.5F, 0.5F, 0.0F};
   glm::vec3 Offset{0.0F, 0.0F, 0.0F};   // pixels
