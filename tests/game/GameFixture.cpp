@@ -3,19 +3,25 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <utility>
 
 #include "engine/analytics/DesignService.h"
 #include "engine/analytics/EventFile.h"
 #include "engine/analytics/SocialService.h"
+#include "engine/anim/Animator.h"
 #include "engine/audio/Listener.h"
+#include "engine/camera/Camera.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Random.h"
 #include "engine/persist/AtomicFile.h"
 #include "engine/persist/DataFolder.h"
+#include "engine/physics/Collider.h"
 #include "engine/ui/UIButton.h"
 #include "game/GameManager.h"
 #include "game/LevelController.h"
 #include "game/SaveData.h"
+#include "shop/PlayerController.h"
+#include "shop/ShoeHolder.h"
 
 namespace game::testing {
 namespace fs = std::filesystem;
@@ -120,6 +126,70 @@ void GameTest::Click(std::string_view path) const {
   if (button == nullptr) throw std::runtime_error("no button at " + std::string(path));
   button->Click();
 }
+
+glm::vec2 GameTest::ScreenPointOf(const glm::vec3& point) const {
+  const engine::Handle<engine::Camera> camera = engine::Camera::Main(world);
+  if (!camera) {
+    ADD_FAILURE() << "the scene has no main camera to tap through";
+    return glm::vec2(0.0F);
+  }
+  const engine::ScreenPoint onScreen = camera->WorldToScreen(point);
+  if (!onScreen.inFront)
+    ADD_FAILURE() << "(" << point.x << ", " << point.y << ", " << point.z << ") is behind the main camera";
+  return onScreen.position;
+}
+
+glm::vec2 GameTest::ScreenPointOf(const engine::SceneObject& object) const {
+  if (const auto* collider = object.GetComponent<engine::Collider>())
+    return ScreenPointOf(object.WorldPose().TransformPoint(collider->Center));
+  return ScreenPointOf(object.Position());
+}
+
+void GameTest::Play(engine::ScriptedInput script) {
+  while (!script.Done()) {
+    script.FeedNextFrame(stages.input.State());
+    Frames(1);
+  }
+}
+
+void GameTest::Tap(const engine::SceneObject& object) {
+  engine::ScriptedInput script;
+  script.Tap(ScreenPointOf(object));
+  Play(std::move(script));
+}
+
+void GameTest::DragOff(const engine::SceneObject& object, const glm::vec3& floor, int frames) {
+  engine::ScriptedInput script;
+  script.Drag(ScreenPointOf(object), ScreenPointOf(floor), frames);
+  Play(std::move(script));
+}
+
+bool GameTest::WalkUntilArrived(std::uint64_t maxFrames) {
+  if (!PlayerController::Instance) {
+    ADD_FAILURE() << "the scene has no assistant";
+    return false;
+  }
+  for (std::uint64_t frame = 0; frame < maxFrames; ++frame) {
+    if (!PlayerController::Instance->PlayerUnderMove) return true;
+    Frames(1);
+  }
+  return !PlayerController::Instance->PlayerUnderMove;
+}
+
+std::int32_t GameTest::AssistantEquals() const {
+  if (!PlayerController::Instance) {
+    ADD_FAILURE() << "the scene has no assistant";
+    return 0;
+  }
+  const auto* animator = PlayerController::Instance->Object().GetComponent<engine::Animator>();
+  if (animator == nullptr) {
+    ADD_FAILURE() << "the assistant has no state machine";
+    return 0;
+  }
+  return animator->GetInteger("Equals");
+}
+
+std::int32_t GameTest::ShownShoe(const engine::SceneObject& holder) { return shoe_holder::ShownIndex(&holder); }
 
 std::vector<std::string> GameTest::SocialLines() const {
   return engine::analytics::ReadEventLines(dataFolder / engine::analytics::SocialService::kFileName);

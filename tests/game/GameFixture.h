@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <gtest/gtest.h>
 
 #include "engine/analytics/AnalyticsSettings.h"
@@ -18,6 +20,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/haptics/Haptics.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/log/Log.h"
 #include "engine/platform/EngineStages.h"
 #include "engine/time/FixedStepRunner.h"
@@ -51,6 +54,31 @@ protected:
   void Lose();
   // Presses the UI button at `path`, as a player's tap would.
   void Click(std::string_view path) const;
+  // ---- Playing through the input path ----------------------------------------
+  // Gestures go into stages.input one frame's worth before each frame, so the press
+  // dispatch, the tap targets and the assistant see what a finger would do.
+
+  // Where a world point, or an object (its collider's centre; its position when it
+  // has no collider), shows on screen through the main camera. A point behind the
+  // camera, or a scene without a main camera, fails the test.
+  glm::vec2 ScreenPointOf(const glm::vec3& point) const;
+  glm::vec2 ScreenPointOf(const engine::SceneObject& object) const;
+  // Runs frames until every frame of the script has been played.
+  void Play(engine::ScriptedInput script);
+  // Down on the object on one frame, up on the next; the release frame has run.
+  void Tap(const engine::SceneObject& object);
+  void TapAt(std::string_view path) { Tap(At(path)); }
+  // Down on the object, then off over `frames` frames to the world point `floor`
+  // (empty floor), released there.
+  void DragOff(const engine::SceneObject& object, const glm::vec3& floor, int frames = 10);
+  // Runs frames until the assistant's walk has been handled (PlayerUnderMove reads
+  // false) or `maxFrames` have passed; whether it was handled.
+  bool WalkUntilArrived(std::uint64_t maxFrames = 1200);
+  // The assistant's "Equals" as its state machine holds it.
+  std::int32_t AssistantEquals() const;
+  // The shoe index (1-based) of the first model shown in a per-shoe holder; 0 for none.
+  static std::int32_t ShownShoe(const engine::SceneObject& holder);
+
   // Event lines the two analytics services wrote.
   std::vector<std::string> SocialLines() const;
   std::vector<std::string> DesignLines() const;
