@@ -5,13 +5,13 @@
 #include <vector>
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/physics/ShapeRaycast.h"
 
 namespace engine {
 
@@ -143,9 +143,8 @@ struct Physics::Impl {
     return true;
   }
 
-  static btTransform ShapeTransform(const SceneObject& object, const glm::vec3& center, glm::vec3& position,
+  static btTransform ShapeTransform(const Pose& pose, const glm::vec3& center, glm::vec3& position,
                                     glm::quat& rotation) {
-    const Pose pose = object.WorldPose();
     position = pose.TransformPoint(center);
     rotation = pose.rotation;
     return btTransform(ToBullet(rotation), ToBullet(position));
@@ -160,9 +159,10 @@ struct Physics::Impl {
     entry.kind = KindOf(collider, body);
     entry.follower = entry.kind == Kind::Dynamic && !IsSimulated(collider, *body);
     if (entry.follower) entry.kind = Kind::Kinematic;
-    entry.built = collider.ScaledShape(object.LossyScale());
+    const Pose pose = object.WorldPose();
+    entry.built = collider.ScaledShape(pose.scale);
     entry.shape = MakeShape(entry.built);
-    const btTransform transform = ShapeTransform(object, collider.SafeCenter(), entry.position, entry.rotation);
+    const btTransform transform = ShapeTransform(pose, collider.SafeCenter(), entry.position, entry.rotation);
 
     switch (entry.kind) {
     case Kind::Static: {
@@ -274,18 +274,18 @@ struct Physics::Impl {
         Drop(slot);
         continue;
       }
-      SceneObject& object = collider->Object();
+      const Pose pose = collider->Object().WorldPose();
       RigidBody* body = entry.body.Get();
       const Kind kind = KindOf(*collider, body);
       const bool kindChanged = kind != entry.kind && !(entry.follower && kind == Kind::Dynamic);
-      if (kindChanged || collider->ScaledShape(object.LossyScale()) != entry.built ||
+      if (kindChanged || collider->ScaledShape(pose.scale) != entry.built ||
           (entry.kind == Kind::Dynamic && body->Mass != entry.mass)) {
         Rebuild(entry, *collider);
         continue;
       }
       glm::vec3 position;
       glm::quat rotation;
-      const btTransform transform = ShapeTransform(object, collider->SafeCenter(), position, rotation);
+      const btTransform transform = ShapeTransform(pose, collider->SafeCenter(), position, rotation);
       if (entry.kind == Kind::Dynamic) {
         body->Repair();
         Tune(static_cast<btRigidBody&>(*entry.object), *body);
@@ -353,10 +353,40 @@ struct Physics::Impl {
       object.SetRotation(rotation);
       object.SetPosition(ToGlm(transform.getOrigin()) - offset);
       // Read back what the object holds now, so the next sync sees no teleport.
-      ShapeTransform(object, collider->Center, entry.position, entry.rotation);
+      ShapeTransform(object.WorldPose(), collider->Center, entry.position, entry.rotation);
       body->velocity_ = ToGlm(rigid.getLinearVelocity());
     }
   }
+
+  // The bounding boxes along a ray give the candidates; each is met exactly.
+  struct Nearest final : btBroadphaseRayCallback {
+    Nearest(const Impl& impl, const Ray& unit, float reach) : owner(impl), ray(unit), distance(reach) {
+      for (int axis = 0; axis < 3; ++axis) {
+        const float d = unit.direction[axis];
+        m_rayDirectionInverse[axis] = d == 0.0F ? BT_LARGE_FLOAT : 1.0F / d;
+        m_signs[axis] = m_rayDirectionInverse[axis] < 0.0F ? 1U : 0U;
+      }
+      m_lambda_max = reach;
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+      if ((proxy->m_collisionFilterGroup & kRayMask) == 0) return true;
+      const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      const Entry& entry = owner.entries[static_cast<std::size_t>(object->getUserIndex())];
+      const glm::quat toLocal = glm::conjugate(entry.rotation);
+      const Ray local{toLocal * (ray.origin - entry.position), toLocal * ray.direction};
+      if (const std::optional<float> at = ShapeRaycast(entry.built, local); at && *at <= distance) {
+        distance = *at;
+        hit = &entry;
+      }
+      return true;
+    }
+
+    const Impl& owner;
+    Ray ray;
+    float distance;
+    const Entry* hit = nullptr;
+  };
 
   void Deliver() {
     delivering.clear();
@@ -449,18 +479,14 @@ std::optional<RaycastHit> Physics::Raycast(const Ray& ray, float maxDistance) {
   const bool finite = std::isfinite(ray.origin.x) && std::isfinite(ray.origin.y) && std::isfinite(ray.origin.z);
   if (!(length > 0.0F) || !std::isfinite(length) || !(reach > 0.0F) || !finite) return std::nullopt;
   impl_->Sync();
-  const btVector3 from = ToBullet(ray.origin);
-  const btVector3 to = ToBullet(ray.origin + ray.direction * (reach / length));
-  btCollisionWorld::ClosestRayResultCallback closest(from, to);
-  closest.m_collisionFilterMask = kRayMask;
-  // The default cast stops up to a margin short of a box's face.
-  closest.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-  impl_->world.rayTest(from, to, closest);
-  if (!closest.hasHit()) return std::nullopt;
+  const Ray unit{ray.origin, ray.direction / length};
+  Impl::Nearest nearest(*impl_, unit, reach);
+  impl_->broadphase.rayTest(ToBullet(unit.origin), ToBullet(unit.PointAt(reach)), nearest);
+  if (!nearest.hit) return std::nullopt;
   RaycastHit hit;
-  hit.collider = impl_->At(closest.m_collisionObject->getUserIndex()).collider;
-  hit.point = ToGlm(closest.m_hitPointWorld);
-  hit.distance = closest.m_closestHitFraction * reach;
+  hit.collider = nearest.hit->collider;
+  hit.distance = nearest.distance;
+  hit.point = unit.PointAt(nearest.distance);
   return hit;
 }
 

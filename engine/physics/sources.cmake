@@ -2,6 +2,7 @@ target_sources(shoe_engine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Collider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RigidBody.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Physics.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShapeRaycast.cpp
 )
 
 # Bullet's own CMake config is broken on Debian; pkg-config names it right.
