@@ -45,6 +45,31 @@ TEST_F(AnimationTest, SwitchingItOffAndOnRestartsItFromTheStart) {
   EXPECT_EQ(packing.TimesStarted(), 4);
 }
 
+// The packing restarts the animation from a frame step that may come before the
+// animation's own: the clip still starts at 0 at the end of that frame.
+class RestartsInItsFrame : public Component {
+public:
+  void OnFrame() override {
+    if (target == nullptr || Time().Frame() != atFrame) return;
+    target->SetEnabled(false);
+    target->SetEnabled(true);
+  }
+  Animation* target = nullptr;
+  std::uint64_t atFrame = 0;
+};
+
+TEST_F(AnimationTest, ARestartFromAnEarlierFrameStepStartsTheClipAtZeroThatFrame) {
+  auto& restarter = world.CreateObject("Table").AddComponent<RestartsInItsFrame>();
+  Animation& packing = MakeAnimation(2.0F, false);
+  restarter.target = &packing;
+  restarter.atFrame = 20;
+  Frames(20);
+  EXPECT_EQ(packing.TimesStarted(), 2);
+  EXPECT_FLOAT_EQ(packing.ClipTime(), 0.0F);
+  Frames(3);
+  EXPECT_NEAR(packing.ClipTime(), 0.05F, 1e-5F);
+}
+
 struct ClipCase {
   bool loop;
   int frames;

@@ -84,20 +84,20 @@ TEST_F(AnimatorTest, StateTimeCountsGameTimeFromTheFrameAfterTheStateWasEntered)
   EXPECT_NEAR(animator.StateTime(), 0.3F, 1e-4F);
 }
 
-// Set from a frame step that runs after the animator's own, or from a press that
-// comes before it: either way the state has lived no time at the end of that frame.
+// Set from a frame step that runs before the animator's own (as a press does), the
+// state has still lived no time at the end of that frame.
 class SetsEqualsInItsFrame : public Component {
 public:
   void OnFrame() override {
-    if (Time().Frame() == atFrame) target->SetInteger("Equals", 3);
+    if (target != nullptr && Time().Frame() == atFrame) target->SetInteger("Equals", 3);
   }
   Animator* target = nullptr;
   std::uint64_t atFrame = 0;
 };
 
-TEST_F(AnimatorTest, StateTimeDoesNotHangOnWhetherTheValueWasSetBeforeOrAfterTheAnimatorsStep) {
-  Animator& animator = MakeAnimator();
+TEST_F(AnimatorTest, StateTimeDoesNotCountTheFrameTheValueWasSetInWhateverTheOrderOfSteps) {
   auto& setter = world.CreateObject("Setter").AddComponent<SetsEqualsInItsFrame>();
+  Animator& animator = MakeAnimator();
   setter.target = &animator;
   setter.atFrame = 5;
   Frames(5);
