@@ -1,6 +1,15 @@
 #include "engine/nav/NavAgent.h"
 
-// Skeleton: the crowd is not wired yet.
+#include <cmath>
+#include <utility>
+
+#include <fmt/format.h>
+#include <glm/geometric.hpp>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/log/Log.h"
+#include "engine/nav/Navigation.h"
 
 namespace engine {
 
@@ -16,22 +25,87 @@ void NavAgent::Describe(TypeBuilder<NavAgent>& type) {
   type.Field<&NavAgent::Height>("Height");
 }
 
+NavAgent::Used NavAgent::UsedSettings() const {
+  const NavAgent defaults;
+  Used used{};
+  int bit = 0;
+  auto pick = [&](float value, float fallback, bool atLeastZero, const char* name) {
+    const bool good = std::isfinite(value) && (atLeastZero ? value >= 0.0F : value > 0.0F);
+    const unsigned mask = 1U << bit++;
+    if (good) {
+      reported_ &= ~mask;
+      return value;
+    }
+    if ((reported_ & mask) == 0) {
+      reported_ |= mask;
+      log::Error(fmt::format("navigation: agent '{}' has {} {} (it must be {} 0); using {}", Object().Name(), name,
+                             value, atLeastZero ? "at least" : "above", fallback));
+    }
+    return fallback;
+  };
+  used.speed = pick(Speed, defaults.Speed, false, "Speed");
+  used.acceleration = pick(Acceleration, defaults.Acceleration, false, "Acceleration");
+  used.stoppingDistance = pick(StoppingDistance, defaults.StoppingDistance, true, "StoppingDistance");
+  used.angularSpeed = pick(AngularSpeed, defaults.AngularSpeed, false, "AngularSpeed");
+  used.radius = pick(Radius, defaults.Radius, false, "Radius");
+  used.height = pick(Height, defaults.Height, false, "Height");
+  return used;
+}
+
+Navigation* NavAgent::FindNavigation(const char* what) const {
+  Navigation* navigation = GetWorld().FindStage<Navigation>();
+  if (navigation == nullptr && what != nullptr)
+    log::Error(fmt::format("navigation: agent '{}' {}, but its world runs no Navigation stage", Object().Name(), what));
+  return navigation;
+}
+
 bool NavAgent::SetDestination(const glm::vec3& target) {
-  destination_ = target;
-  pathRequested_ = true;
+  Navigation* navigation = FindNavigation("was given a destination");
+  if (navigation == nullptr) return false;
+  glm::vec3 onMesh{0.0F};
+  glm::vec3 onFloor{0.0F};
+  if (!navigation->Snap(GetWorld(), target, onMesh, onFloor)) {
+    log::Error(fmt::format("navigation: agent '{}' cannot go to ({}, {}, {}): no mesh lies near it", Object().Name(),
+                           target.x, target.y, target.z));
+    return false;
+  }
+  meshTarget_ = onMesh;
+  destination_ = onFloor;
+  hasPath_ = true;
+  if (!stopped_ && IsActive()) navigation->Walk(*this);
   return true;
 }
 
-void NavAgent::SetStopped(bool stopped) { stopped_ = stopped; }
+void NavAgent::SetStopped(bool stopped) {
+  if (std::exchange(stopped_, stopped) == stopped || !hasPath_ || !IsActive()) return;
+  Navigation* navigation = FindNavigation(nullptr);
+  if (navigation == nullptr) return;
+  velocity_ = glm::vec3(0.0F);
+  if (stopped)
+    navigation->Halt(*this);
+  else
+    navigation->Walk(*this);
+}
 
 void NavAgent::ResetPath() {
   hasPath_ = false;
-  pathRequested_ = false;
+  velocity_ = glm::vec3(0.0F);
+  if (Navigation* navigation = FindNavigation(nullptr)) navigation->Halt(*this);
 }
 
-float NavAgent::RemainingDistance() const { return 0.0F; }
+float NavAgent::RemainingDistance() const { return hasPath_ ? glm::distance(Object().Position(), destination_) : 0.0F; }
 
-void NavAgent::OnActivate() {}
-void NavAgent::OnDeactivate() {}
+// A scene file's impossible setting is named when the scene loads, not at the first walk.
+void NavAgent::OnCreate() { UsedSettings(); }
+
+void NavAgent::OnActivate() {
+  if (Navigation* navigation = FindNavigation(nullptr)) navigation->Enter(*this);
+}
+
+void NavAgent::OnDeactivate() {
+  hasPath_ = false;
+  velocity_ = glm::vec3(0.0F);
+  if (Navigation* navigation = FindNavigation(nullptr)) navigation->Leave(*this);
+}
 
 } // namespace engine

@@ -9,6 +9,10 @@
 // agent, or one without a path, never writes it, and follows it instead (so a tween
 // or a direct write can move a character, and its next walk starts from there).
 // The object's height is the floor's, not the mesh surface's.
+//
+// Deactivating the agent takes it out of the crowd and ends its walk; activating
+// it puts it back where its object stands. Impossible settings (a speed of 0, a
+// NaN) are logged once, naming the object, and the default is used instead.
 
 #include <glm/vec3.hpp>
 
@@ -46,18 +50,27 @@ public:
   // Straight-line distance left to the destination; 0 without a path.
   float RemainingDistance() const;
 
+  void OnCreate() override;
   void OnActivate() override;
   void OnDeactivate() override;
 
 private:
   friend class Navigation;
 
+  // The settings as the crowd uses them: each impossible one replaced by its default.
+  struct Used {
+    float speed, acceleration, stoppingDistance, angularSpeed, radius, height;
+  };
+  Used UsedSettings() const;
+  Navigation* FindNavigation(const char* what) const;
+
   glm::vec3 destination_{0.0F};
+  glm::vec3 meshTarget_{0.0F}; // the destination on the mesh surface, where the crowd aims
   glm::vec3 velocity_{0.0F};
   bool stopped_ = false;
   bool hasPath_ = false;
-  bool pathRequested_ = false; // a destination waits for the next crowd step
-  int crowdIndex_ = -1;        // the agent's slot in the crowd, -1 when not in it
+  int crowdIndex_ = -1;           // the agent's slot in the crowd, -1 when not in it
+  mutable unsigned reported_ = 0; // one bit per setting already logged as impossible
 };
 
 } // namespace engine

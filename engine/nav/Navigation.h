@@ -9,7 +9,14 @@
 // The mesh is built from the scene as it stands the first time anything needs it
 // after a load (an agent's destination, a query, the first step): every active
 // NavMeshSurface is walkable floor, every active NavMeshObstacle is carved out of
-// it. A scene load drops mesh and crowd.
+// it. A scene load drops mesh and crowd. The mesh is built from the scene, never
+// baked and loaded: a shop floor builds in a few milliseconds, and a build always
+// matches the scene file as it is.
+//
+// Heights: the mesh surface floats up to a cell height above the floor it was built
+// from; every point this class hands out (NearestPoint, an agent's position and
+// destination) is put back on the floor's own height, read from the surface below.
+// The crowd advances by game time, so a time scale of 0 holds every agent.
 
 #include <memory>
 #include <optional>
@@ -52,7 +59,7 @@ public:
   bool Built() const;
 
   // The point on the mesh nearest `point`, searched within a box of half size
-  // `searchExtents`; none when the mesh has no polygon there.
+  // `searchExtents`, at the floor's height; none when the mesh has no polygon there.
   std::optional<glm::vec3> NearestPoint(World& world, const glm::vec3& point,
                                         const glm::vec3& searchExtents = glm::vec3(2.0F, 4.0F, 2.0F));
   // Length of the path along the mesh between two points; none when no path joins them.
@@ -60,6 +67,16 @@ public:
 
 private:
   friend class NavAgent;
+  // The agent's side of the crowd; each is safe without a mesh (the agent then
+  // joins the crowd when the mesh is built).
+  void Enter(NavAgent& agent);
+  void Leave(NavAgent& agent);
+  // Aims the crowd agent at the agent's mesh target, from where its object stands.
+  void Walk(NavAgent& agent);
+  void Halt(NavAgent& agent);
+  // A snapped destination for `target`, searched ever wider until the mesh is found.
+  bool Snap(World& world, const glm::vec3& target, glm::vec3& onMesh, glm::vec3& onFloor);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

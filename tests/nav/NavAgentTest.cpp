@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include <glm/geometric.hpp>
+#include <gmock/gmock.h>
+
+#include "tests/nav/NavFixture.h"
+
+namespace engine::testing {
+namespace {
+
+using NavAgentTest = NavFixture;
+
+// Where the shop assistant must come to rest: within this of its marker in each coordinate.
+constexpr float kArrival = 0.12F;
+
+float Yaw(const SceneObject& object) {
+  const glm::vec3 forward = object.Forward();
+  return glm::degrees(std::atan2(forward.x, forward.z));
+}
+
+struct TargetCase {
+  const char* what;
+  glm::vec3 marker;
+  glm::vec3 rest;     // where the agent comes to rest: the marker, or its snap onto the mesh
+  bool roundTheShelf; // the path must be longer than the straight line
+};
+
+TEST_F(NavAgentTest, ComesToRestAtItsMarkerInAllThreeCoordinates) {
+  AddShop();
+  const float shelfBack = kShelfCenter.z + kShelfSize.z * 0.5F;
+  const TargetCase cases[] = {
+      {"open floor ahead", {3.0F, kFloorY, -4.0F}, {3.0F, kFloorY, -4.0F}, false},
+      {"open floor to the side", {-5.5F, kFloorY, 0.5F}, {-5.5F, kFloorY, 0.5F}, false},
+      {"behind the shelf", {0.5F, kFloorY, shelfBack + 0.4F}, {0.5F, kFloorY, shelfBack + 0.4F}, true},
+      // Snapped to the mesh's edge: the agents' radius and the floor's own edge cell inside the floor.
+      {"off the mesh, past the far wall", {2.0F, kFloorY, 6.6F}, {2.0F, kFloorY, 6.0F - 0.3F - 0.1F}, true},
+  };
+  for (const TargetCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    NavAgent& agent = AddAgent("Assistant", {0.0F, kFloorY, -2.0F});
+    const glm::vec3 start = agent.Object().Position();
+    if (c.roundTheShelf) {
+      EXPECT_GT(*navigation.PathLength(world, start, c.marker), glm::distance(start, c.marker) + 1.0F);
+    }
+    ASSERT_TRUE(agent.SetDestination(c.marker));
+    EXPECT_NEAR(agent.Destination().x, c.rest.x, kArrival);
+    EXPECT_NEAR(agent.Destination().z, c.rest.z, kArrival);
+    ASSERT_TRUE(WalkEnds(agent));
+    const glm::vec3 at = agent.Object().Position();
+    EXPECT_NEAR(at.x, c.rest.x, kArrival);
+    EXPECT_NEAR(at.y, c.rest.y, kArrival);
+    EXPECT_NEAR(at.z, c.rest.z, kArrival);
+    // On the floor itself, not on the mesh surface floating above it.
+    EXPECT_NEAR(at.y, kFloorY, 0.01F);
+    EXPECT_EQ(agent.Velocity(), glm::vec3(0.0F));
+    EXPECT_EQ(agent.RemainingDistance(), 0.0F);
+    // The walk is over: the agent stays put.
+    runner.RunFor(0.5);
+    EXPECT_EQ(agent.Object().Position(), at);
+    world.Remove(agent.Object());
+    runner.Step();
+  }
+}
+
+TEST_F(NavAgentTest, WalksAtItsSpeedOnGameTimeAndATimeScaleOfZeroHoldsIt) {
+  AddFloor();
+  NavAgent& agent = AddAgent("Customer", {-5.0F, kFloorY, 0.0F});
+  agent.Speed = 2.0F;
+  agent.Acceleration = 100.0F;
+  ASSERT_TRUE(agent.SetDestination({5.0F, kFloorY, 0.0F}));
+  world.GetClock().SetTimeScale(0.0F);
+  runner.RunFor(1.0);
+  EXPECT_EQ(agent.Object().Position(), glm::vec3(-5.0F, kFloorY, 0.0F));
+  EXPECT_TRUE(agent.HasPath());
+
+  world.GetClock().SetTimeScale(0.5F);
+  runner.RunFor(2.0); // one game second at 2 units a second
+  EXPECT_NEAR(agent.Object().Position().x, -3.0F, 0.1F);
+  EXPECT_NEAR(glm::length(agent.Velocity()), 2.0F, 0.05F);
+}
+
+TEST_F(NavAgentTest, TurnsTowardItsMotionAboutYAtItsTurningSpeed) {
+  AddFloor();
+  NavAgent& agent = AddAgent("Assistant", {-4.0F, kFloorY, 0.0F});
+  agent.AngularSpeed = 90.0F;
+  agent.Acceleration = 100.0F;
+  // Faces +z; the walk leads along +x, a quarter turn to its right.
+  ASSERT_TRUE(agent.SetDestination({4.0F, kFloorY, 0.0F}));
+  runner.RunFor(0.5);
+  EXPECT_NEAR(Yaw(agent.Object()), 45.0F, 3.0F);
+  EXPECT_NEAR(agent.Object().Forward().y, 0.0F, 1e-5F);
+  runner.RunFor(0.75);
+  EXPECT_NEAR(Yaw(agent.Object()), 90.0F, 0.5F);
+}
+
+TEST_F(NavAgentTest, AStoppedAgentKeepsItsPathLeavesItsObjectToOthersAndWalksOnFromWhereItWasPut) {
+  AddFloor();
+  NavAgent& agent = AddAgent("Customer", {-5.0F, kFloorY, 0.0F});
+  ASSERT_TRUE(agent.SetDestination({5.0F, kFloorY, 0.0F}));
+  runner.RunFor(0.5);
+  agent.SetStopped(true);
+  const glm::vec3 held = agent.Object().Position();
+  runner.RunFor(0.5);
+  EXPECT_EQ(agent.Object().Position(), held);
+  EXPECT_TRUE(agent.HasPath());
+  EXPECT_EQ(agent.Velocity(), glm::vec3(0.0F));
+
+  // Carried elsewhere by a direct write while stopped: it stays where it was put...
+  const glm::vec3 put(0.0F, kFloorY, -4.0F);
+  agent.Object().SetPosition(put);
+  runner.RunFor(0.5);
+  EXPECT_EQ(agent.Object().Position(), put);
+  // ...and walks on from there, not from where it stopped.
+  agent.SetStopped(false);
+  runner.Step();
+  EXPECT_LT(glm::distance(agent.Object().Position(), put), agent.Speed / 60.0F + 0.01F);
+  ASSERT_TRUE(WalkEnds(agent));
+  EXPECT_LT(glm::distance(agent.Object().Position(), glm::vec3(5.0F, kFloorY, 0.0F)), kArrival);
+}
+
+TEST_F(NavAgentTest, AnAgentWithoutAPathFollowsATweenAndItsNextWalkStartsThere) {
+  AddFloor();
+  NavAgent& agent = AddAgent("Customer", {-5.0F, kFloorY, 0.0F});
+  runner.RunFor(0.2);
+  const glm::vec3 door(4.0F, kFloorY, -5.0F);
+  TweenRequest walkOut;
+  walkOut.target = agent.Object();
+  walkOut.values = door;
+  walkOut.duration = 1.0F;
+  walkOut.ease = Ease::Linear;
+  world.Tweens().Start(walkOut);
+  runner.RunFor(0.5);
+  EXPECT_NEAR(glm::distance(agent.Object().Position(), glm::mix(glm::vec3(-5.0F, kFloorY, 0.0F), door, 0.5F)), 0.0F,
+              0.05F);
+  runner.RunFor(0.6);
+  EXPECT_EQ(agent.Object().Position(), door);
+  ASSERT_TRUE(agent.SetDestination({4.0F, kFloorY, 5.0F}));
+  runner.Step();
+  EXPECT_LT(glm::distance(agent.Object().Position(), door), agent.Speed / 60.0F + 0.01F);
+  ASSERT_TRUE(WalkEnds(agent));
+  EXPECT_LT(glm::distance(agent.Object().Position(), glm::vec3(4.0F, kFloorY, 5.0F)), kArrival);
+}
+
+TEST_F(NavAgentTest, ANewDestinationMidWalkReplacesTheWalk) {
+  AddFloor();
+  NavAgent& agent = AddAgent("Assistant", {0.0F, kFloorY, 0.0F});
+  const glm::vec3 first(5.0F, kFloorY, 0.0F);
+  const glm::vec3 second(-5.0F, kFloorY, -4.0F);
+  ASSERT_TRUE(agent.SetDestination(first));
+  runner.RunFor(0.5);
+  ASSERT_TRUE(agent.SetDestination(second));
+  EXPECT_NEAR(glm::distance(agent.Destination(), second), 0.0F, 0.01F);
+  float nearestFirst = glm::distance(agent.Object().Position(), first);
+  ASSERT_TRUE(runner.RunUntil(
+      [&] {
+        nearestFirst = std::min(nearestFirst, glm::distance(agent.Object().Position(), first));
+        return !agent.HasPath();
+      },
+      20.0));
+  EXPECT_LT(glm::distance(agent.Object().Position(), second), kArrival);
+  EXPECT_GT(nearestFirst, 2.0F);
+}
+
+TEST_F(NavAgentTest, ResetPathEndsTheWalkAtOnce) {
+  AddFloor();
+  NavAgent& agent = AddAgent("Assistant", {0.0F, kFloorY, 0.0F});
+  ASSERT_TRUE(agent.SetDestination({5.0F, kFloorY, 0.0F}));
+  runner.RunFor(0.5);
+  agent.ResetPath();
+  const glm::vec3 held = agent.Object().Position();
+  EXPECT_FALSE(agent.HasPath());
+  EXPECT_EQ(agent.Velocity(), glm::vec3(0.0F));
+  runner.RunFor(1.0);
+  EXPECT_EQ(agent.Object().Position(), held);
+}
+
+TEST_F(NavAgentTest, DeactivationTakesTheAgentOutOfTheCrowdAndActivationPutsItBackWhereItsObjectIs) {
+  AddFloor();
+  NavAgent& agent = AddAgent("Customer", {-5.0F, kFloorY, 0.0F});
+  // A second agent walking through the spot the first leaves.
+  NavAgent& other = AddAgent("Other", {-5.0F, kFloorY, -3.0F});
+  ASSERT_TRUE(agent.SetDestination({5.0F, kFloorY, 0.0F}));
+  runner.RunFor(0.5);
+  agent.Object().SetActive(false);
+  EXPECT_FALSE(agent.HasPath());
+  const glm::vec3 left = agent.Object().Position();
+  ASSERT_TRUE(other.SetDestination(left));
+  ASSERT_TRUE(WalkEnds(other));
+  // Nobody stands there any more: the other reaches the very spot.
+  EXPECT_LT(glm::distance(other.Object().Position(), left), kArrival);
+  EXPECT_EQ(agent.Object().Position(), left);
+
+  other.Object().SetPosition({-6.0F, kFloorY, -5.0F});
+  agent.Object().SetPosition({0.0F, kFloorY, 4.0F});
+  agent.Object().SetActive(true);
+  runner.RunFor(0.5);
+  EXPECT_EQ(agent.Object().Position(), glm::vec3(0.0F, kFloorY, 4.0F));
+  ASSERT_TRUE(agent.SetDestination({0.0F, kFloorY, -4.0F}));
+  runner.Step();
+  EXPECT_LT(glm::distance(agent.Object().Position(), glm::vec3(0.0F, kFloorY, 4.0F)), 0.1F);
+  ASSERT_TRUE(WalkEnds(agent));
+  EXPECT_LT(glm::distance(agent.Object().Position(), glm::vec3(0.0F, kFloorY, -4.0F)), kArrival);
+}
+
+TEST_F(NavAgentTest, RemovingAnAgentsObjectMidWalkLeavesTheCrowdWalking) {
+  AddFloor();
+  NavAgent& gone = AddAgent("Gone", {-5.0F, kFloorY, 1.0F});
+  NavAgent& stays = AddAgent("Stays", {-5.0F, kFloorY, -1.0F});
+  ASSERT_TRUE(gone.SetDestination({5.0F, kFloorY, 1.0F}));
+  ASSERT_TRUE(stays.SetDestination({5.0F, kFloorY, -1.0F}));
+  runner.RunFor(0.5);
+  world.Remove(gone.Object());
+  ASSERT_TRUE(WalkEnds(stays));
+  EXPECT_LT(glm::distance(stays.Object().Position(), glm::vec3(5.0F, kFloorY, -1.0F)), kArrival);
+}
+
+TEST_F(NavAgentTest, AReloadMidWalkStartsTheNewSceneWithAFreshMeshAndCrowd) {
+  world.Scenes().Add("Shop", [this](World&) {
+    AddShop();
+    AddAgent("Assistant", {0.0F, kFloorY, -2.0F});
+  });
+  ASSERT_TRUE(world.LoadSceneNow("Shop"));
+  ASSERT_TRUE(world.Find("Assistant")->GetComponent<NavAgent>()->SetDestination({5.0F, kFloorY, 5.0F}));
+  runner.RunFor(0.5);
+  ASSERT_TRUE(world.ReloadScene());
+  runner.Step();
+  NavAgent& fresh = *world.Find("Assistant")->GetComponent<NavAgent>();
+  EXPECT_FALSE(fresh.HasPath());
+  EXPECT_EQ(fresh.Object().Position(), glm::vec3(0.0F, kFloorY, -2.0F));
+  ASSERT_TRUE(fresh.SetDestination({5.0F, kFloorY, -5.0F}));
+  ASSERT_TRUE(WalkEnds(fresh));
+  EXPECT_LT(glm::distance(fresh.Object().Position(), glm::vec3(5.0F, kFloorY, -5.0F)), kArrival);
+}
+
+TEST_F(NavAgentTest, TwentyOneAgentsInOneCrowdEachReachTheirOwnSpot) {
+  AddShop();
+  std::vector<NavAgent*> agents;
+  std::vector<glm::vec3> spots;
+  for (int i = 0; i < 21; ++i) {
+    const float across = -6.0F + 0.6F * static_cast<float>(i);
+    agents.push_back(&AddAgent("Customer", {across, kFloorY, -5.0F}, 0.05F));
+    agents.back()->Radius = 0.2F;
+    // A row along the far side of the shelf, in the mirrored order, so that their paths cross.
+    spots.emplace_back(-across, kFloorY, 4.5F);
+  }
+  for (std::size_t i = 0; i < agents.size(); ++i) ASSERT_TRUE(agents[i]->SetDestination(spots[i]));
+  const bool allArrived = runner.RunUntil(
+      [&] { return std::none_of(agents.begin(), agents.end(), [](NavAgent* a) { return a->HasPath(); }); }, 60.0);
+  for (std::size_t i = 0; i < agents.size(); ++i) EXPECT_FALSE(agents[i]->HasPath()) << "agent " << i << " walks on";
+  ASSERT_TRUE(allArrived);
+  for (std::size_t i = 0; i < agents.size(); ++i)
+    EXPECT_LT(glm::distance(agents[i]->Object().Position(), spots[i]), kArrival)
+        << "agent " << i << " at " << agents[i]->Object().Position().x << ", " << agents[i]->Object().Position().z;
+}
+
+TEST_F(NavAgentTest, ImpossibleSettingsAreNamedOnceAndTheDefaultsWalk) {
+  AddFloor();
+  NavAgent& agent = AddAgent("Clerk", {0.0F, kFloorY, 0.0F});
+  agent.Speed = 0.0F;
+  agent.Radius = std::numeric_limits<float>::quiet_NaN();
+  agent.StoppingDistance = -1.0F;
+  ASSERT_TRUE(agent.SetDestination({3.0F, kFloorY, 0.0F}));
+  ASSERT_TRUE(WalkEnds(agent));
+  EXPECT_LT(glm::distance(agent.Object().Position(), glm::vec3(3.0F, kFloorY, 0.0F)), kArrival);
+  for (const char* line : {"navigation: agent 'Clerk' has Speed 0 (it must be above 0); using 3.5",
+                           "navigation: agent 'Clerk' has Radius nan (it must be above 0); using 0.3",
+                           "navigation: agent 'Clerk' has StoppingDistance -1 (it must be at least 0); using 0"})
+    EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(),
+                            [&](const CaptureSink::Line& logged) { return logged.text == line; }),
+              1)
+        << line;
+}
+
+TEST(NavAgentAlone, ADestinationInAWorldWithoutNavigationIsRefused) {
+  CaptureSink log;
+  World world;
+  NavAgent& agent = world.CreateObject("Lost").AddComponent<NavAgent>();
+  EXPECT_FALSE(agent.SetDestination({1.0F, 0.0F, 0.0F}));
+  EXPECT_FALSE(agent.HasPath());
+  EXPECT_TRUE(log.Contains("navigation: agent 'Lost' was given a destination, but its world runs no Navigation stage"));
+}
+
+} // namespace
+} // namespace engine::testing
