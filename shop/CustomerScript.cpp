@@ -16,4 +16,7 @@ void CustomerScript::Describe(engine::TypeBuilder<CustomerScript>& type) {
   type.Field<&CustomerScript::CustomerStatus>("CustomerStatus");
 }
 
+// The serving steps come with the customers' behaviour; until then the sequence ends at once.
+engine::Sequence CustomerScript::ReceiveTheBox() { co_return; }
+
 } // namespace game

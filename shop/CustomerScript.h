@@ -23,6 +23,9 @@ public:
   std::int32_t MyStandingIndex = 0; // 1-based, written by the level controller on activation
   bool CustomerUnderMove = false;
   std::int32_t CustomerStatus = 0; // 0 walking in ... 5 leaving angry
+
+  // The customer's side of a hand-over of the right box, hosted on the assistant.
+  engine::Sequence ReceiveTheBox();
 };
 
 } // namespace game

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include <glm/vec3.hpp>
+
 #include "engine/core/Component.h"
 
 namespace engine {
@@ -33,7 +35,12 @@ public:
   static void Describe(engine::TypeBuilder<PlayerController>& type);
 
   static constexpr float kArrivalDistance = 0.12F; // world units, 3D, inclusive
-  static constexpr float kTurnDistance = 0.2F;     // nearer than this a walk starts without turning
+  static constexpr float kTurnDistance = 0.2F;     // this near or nearer a walk starts without turning
+  static constexpr float kHandOverSeconds = 0.5F;  // from reaching a following customer to the hand-over
+  static constexpr float kPutDownSeconds = 0.25F;  // from reaching the storage place to the box standing there
+  static constexpr float kStorageTurnSeconds = 0.5F;
+  // Where the tutorial's camera goes once the first shoe is taken: local to the camera's parent.
+  static constexpr glm::vec3 kTutorialCameraPosition{38.0F, 54.0F, 43.0F};
 
   static inline engine::Handle<PlayerController> Instance;
 
@@ -67,6 +74,16 @@ public:
 
 private:
   void SetEquals(std::int32_t value);
+  // Turns the assistant about its vertical axis toward `point`; its tilt stays.
+  void Face(const glm::vec3& point);
+  void ArriveAtShoe();
+  void ArriveAtBox();
+  void ArriveAtCustomer();
+  void ArriveAtBoxReady();
+  void ArriveAtStorage();
+  // Puts the carried box down at the storage place in 0.25 s, turning the assistant
+  // to the place's rotation meanwhile.
+  void StartPuttingDown();
 
   engine::Handle<engine::Animator> PlayerAnim;
   engine::Handle<engine::NavAgent> agent;
@@ -74,6 +91,8 @@ private:
   bool CharacterHittingWall = false; // declared; nothing reads or writes it
   engine::Handle<engine::SceneObject> moveToObj;
   float dist = 0.0F;
+  std::int32_t equals_ = 0;
+  bool reportedNoMarker_ = false;
 };
 
 } // namespace game
