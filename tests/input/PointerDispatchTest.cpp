@@ -209,6 +209,16 @@ TEST_F(PointerDispatchTest, PressesArriveBeforeTheFrameStepsOfTheirFrame) {
   EXPECT_THAT(Heard(), ElementsAre("Box:frame 1", "Box:began 2", "Box:frame 2", "Box:released 3", "Box:frame 3"));
 }
 
+TEST_F(PointerDispatchTest, WithoutAMainCameraTheFloorTakesNoPressesAndButtonsStillDo) {
+  SceneObject& box = Box("Box", {0.0F, 0.0F, 0.0F});
+  const glm::vec2 onBox = ScreenOf(box);
+  Button("Pause", {360.0F, 100.0F});
+  world.Find("Eye")->SetTag("Untagged");
+
+  Play(ScriptedInput().Tap(onBox).Wait(30).Tap({360.0F, 100.0F}));
+  EXPECT_THAT(Heard(), ElementsAre("Pause:clicked"));
+}
+
 TEST_F(PointerDispatchTest, APressOnAButtonClicksItAndTheFloorBeneathHearsNothing) {
   SceneObject& box = Box("Box", {0.0F, 0.0F, 0.0F});
   Button("Pause", ScreenOf(box));
