@@ -209,6 +209,8 @@ TEST_F(TapTargets, EachTargetSendsTheAssistantOnlyWhenWhatItCarriesAllowsAndAnsw
     constexpr std::int32_t kInHand = 5;
     Carry(c.carried, kInHand);
     Storage().SavedBoxIndex = c.stored;
+    engine::SceneObject& gap = GameManager::Instance->ShoesInSet_Parent->Child(kInHand - 1);
+    gap.SetActive(false); // the shoe in hand left its gap on the shelf
     engine::Component& target = TargetOf(c.target);
     engine::audio::Recorder().Clear();
     engine::haptics::Recorder().Clear();
@@ -225,6 +227,7 @@ TEST_F(TapTargets, EachTargetSendsTheAssistantOnlyWhenWhatItCarriesAllowsAndAnsw
       EXPECT_FALSE(player.BoxToPackShoes);
       EXPECT_FALSE(player.BoxToDeliverShoes);
       EXPECT_EQ(player.PlayerHoldingShoe, c.carried == Carried::Shoe);
+      EXPECT_FALSE(gap.ActiveSelf());
       continue;
     }
     switch (c.target) {
@@ -232,7 +235,8 @@ TEST_F(TapTargets, EachTargetSendsTheAssistantOnlyWhenWhatItCarriesAllowsAndAnsw
       EXPECT_TRUE(WalksTo(*ShelfShoe(kShoe).MyPositio));
       EXPECT_EQ(player.PlayerHoldingShoeIndex, kShoe) << "the new index counts from the tap";
       EXPECT_FALSE(player.ShoeSelectedParent->Child(kInHand - 1).ActiveSelf()) << "the hands are emptied";
-      EXPECT_EQ(player.Equals(), 1);
+      EXPECT_EQ(AssistantEquals(), 1);
+      EXPECT_TRUE(gap.ActiveSelf()) << "the shelf shows every shoe until the new one is taken";
       break;
     case Target::OpenBox:
       EXPECT_TRUE(WalksTo(*OpenBox(0).MyPositio));
@@ -244,13 +248,13 @@ TEST_F(TapTargets, EachTargetSendsTheAssistantOnlyWhenWhatItCarriesAllowsAndAnsw
       EXPECT_EQ(player.BoxToDeliverShoes.Get(), &PackedBox(OpenBox(0), kPacked));
       EXPECT_FALSE(player.PlayerHoldingShoe) << "a shoe in hand is dropped";
       EXPECT_FALSE(player.ShoeSelectedParent->Child(kInHand - 1).ActiveSelf());
-      EXPECT_EQ(player.Equals(), 1);
+      EXPECT_EQ(AssistantEquals(), 1);
       break;
     case Target::Storage:
       EXPECT_TRUE(WalksTo(*Storage().MyPositio));
       EXPECT_FALSE(player.PlayerHoldingShoe) << "a shoe in hand is dropped";
       EXPECT_EQ(player.PlayerHoldingBox, c.carried == Carried::Box);
-      EXPECT_EQ(player.Equals(), c.carried == Carried::Box ? 4 : 1);
+      EXPECT_EQ(AssistantEquals(), c.carried == Carried::Box ? 4 : 1);
       break;
     }
   }
@@ -433,10 +437,10 @@ TEST_F(TapTargets, APackedBoxTakesNoPressForItsFirstSecondAndAFifthEachTimeItIsS
   Release(at);
   EXPECT_EQ(ButtonSounds(), 0) << "0.3 s after it was shown again";
 
-  Seconds(0.85);
+  Seconds(0.9);
   Press(at);
   Release(at);
-  EXPECT_EQ(ButtonSounds(), 1) << "1.2 s after it was shown";
+  EXPECT_EQ(ButtonSounds(), 1) << "just past 1.2 s after it was shown";
   EXPECT_EQ(Player().BoxToDeliverShoes.Get(), &packed);
 }
 
