@@ -326,8 +326,8 @@ struct Physics::Impl {
       touchingNow.clear();
       for (int i = 0; i < ghost.getNumOverlappingObjects(); ++i) {
         btCollisionObject* other = ghost.getOverlappingObject(i);
+        // Only bodies come here: the trigger's collision mask leaves everything else out.
         const Entry& body = At(other->getUserIndex());
-        if (body.kind != Kind::Kinematic && body.kind != Kind::Dynamic) continue;
         Touching touching;
         world.contactPairTest(&ghost, other, touching);
         if (!touching.touching) continue;

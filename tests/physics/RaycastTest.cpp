@@ -102,7 +102,7 @@ TEST_F(RaycastTest, ASwitchedOffColliderOrHiddenObjectIsMissedAndHitAgainWhenBac
   }
 }
 
-TEST_F(RaycastTest, AColliderMovedByADirectWriteIsHitWhereItIsNowBeforeAnyStep) {
+TEST_F(RaycastTest, AColliderMovedTurnedOrScaledByADirectWriteIsHitWhereItIsNowBeforeAnyStep) {
   SceneObject& box = Box("Box", {0.0F, 0.0F, 0.0F});
   SceneObject& holder = world.CreateObject("Holder");
   SceneObject& child = Box("Child", {0.0F, 0.0F, 10.0F});
@@ -124,6 +124,12 @@ TEST_F(RaycastTest, AColliderMovedByADirectWriteIsHitWhereItIsNowBeforeAnyStep) 
   box.SetEulerAngles({0.0F, 90.0F, 0.0F});
   EXPECT_EQ(PickedAt(2.5F, 0.0F), "");
   EXPECT_EQ(PickedAt(0.0F, 2.5F), "Box");
+
+  // Scaled, as a pop-in tween scales a shown box.
+  box.SetLocalScale({1.0F, 4.0F, 1.0F});
+  const auto scaled = Down(0.0F, 0.0F);
+  ASSERT_TRUE(scaled);
+  EXPECT_NEAR(scaled->point.y, 2.0F, 1e-3F);
 }
 
 TEST_F(RaycastTest, RaysSkipTriggersAndStopAtTheirReach) {
@@ -213,7 +219,7 @@ TEST_F(RaycastTest, ASceneLoadDropsTheOldScenesCollidersAndKeepsTheKeptOnes) {
     w.CreateObject("Shelf").AddComponent<BoxCollider>();
     SceneObject& kept = w.CreateObject("Keeper");
     kept.SetPosition({5.0F, 0.0F, 0.0F});
-    kept.AddComponent<BoxCollider>();
+    w.CreateObject("KeptBox", &kept).AddComponent<BoxCollider>();
     w.KeepAcrossLoads(kept);
   });
   world.Scenes().Add("Empty", [](World& /*w*/) {});
@@ -222,9 +228,9 @@ TEST_F(RaycastTest, ASceneLoadDropsTheOldScenesCollidersAndKeepsTheKeptOnes) {
 
   ASSERT_TRUE(world.LoadSceneNow("Empty"));
   EXPECT_EQ(PickedAt(0.0F, 0.0F), "");
-  EXPECT_EQ(PickedAt(5.0F, 0.0F), "Keeper");
+  EXPECT_EQ(PickedAt(5.0F, 0.0F), "KeptBox");
   Frames(2);
-  EXPECT_EQ(PickedAt(5.0F, 0.0F), "Keeper");
+  EXPECT_EQ(PickedAt(5.0F, 0.0F), "KeptBox");
 }
 
 } // namespace

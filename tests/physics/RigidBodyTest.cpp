@@ -24,6 +24,7 @@ RigidBody& Floating(World& world, const std::string& name, float mass) {
 TEST_F(RigidBodyTest, ARelativeForcePushesAlongTheObjectsOwnAxis) {
   RigidBody& shoe = Floating(world, "Shoe", 2.0F);
   shoe.Object().SetEulerAngles({0.0F, 90.0F, 0.0F}); // its forward is world +x
+  shoe.Object().GetComponent<Collider>()->Center = {0.0F, 0.5F, 0.0F};
   shoe.AddRelativeForce({0.0F, 0.0F, 380.0F});
   Frames(1);
   const float speed = 380.0F * Physics::kFixedStep / 2.0F; // one step of force on mass 2

@@ -135,10 +135,10 @@ TEST_F(TriggerTest, SwitchingOffAndOnInsideIsANewEntryAndOnlyActiveListenersHear
   EXPECT_THAT(silent.heard, IsEmpty());
 }
 
-// Handlers run after the simulation: they may remove or hide anything, the
+// Handlers run after the simulation: they may remove or switch off anything, the
 // entering object or the trigger, and later entries of the same step whose
-// trigger is gone are dropped.
-TEST_F(TriggerTest, AHandlerMayRemoveOrHideTheVisitorAndOtherTriggers) {
+// trigger is switched off are dropped.
+TEST_F(TriggerTest, AHandlerMayRemoveOrSwitchOffTheVisitorAndOtherTriggers) {
   std::vector<std::string> journal;
   EntryLog& first = Zone("First", {0.0F, 0.0F, 0.0F});
   EntryLog& second = Zone("Second", {0.0F, 0.0F, 1.5F}); // overlaps the first
@@ -149,14 +149,14 @@ TEST_F(TriggerTest, AHandlerMayRemoveOrHideTheVisitorAndOtherTriggers) {
   first.react = [&](SceneObject& other) {
     world.Remove(other);
     other.GetComponent<Collider>()->SetEnabled(false);
-    second.Object().SetActive(false);
+    second.Object().GetComponent<Collider>()->SetEnabled(false);
   };
   walker.SetPosition({0.0F, 0.0F, 0.8F});
   Frames(1);
-  EXPECT_THAT(journal, ElementsAre("First <- Customer_4")) << "the second zone was hidden before its turn";
+  EXPECT_THAT(journal, ElementsAre("First <- Customer_4")) << "the second zone was switched off before its turn";
 
   first.react = [&](SceneObject& /*other*/) { world.Remove(first.Object()); };
-  second.Object().SetActive(true);
+  second.Object().GetComponent<Collider>()->SetEnabled(true);
   Frames(3);
   EXPECT_THAT(journal, ElementsAre("First <- Customer_4")) << "the removed visitor enters nothing";
 
