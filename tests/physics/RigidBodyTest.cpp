@@ -85,6 +85,18 @@ TEST_F(RigidBodyTest, AWriteToADynamicBodysTransformMovesItThere) {
   EXPECT_TRUE(Near(crate.Position(), {10.0F, 0.5F, 0.0F}, 0.05F)) << "fell from where it was put";
 }
 
+TEST_F(RigidBodyTest, ABodyAtRestLongEnoughToSleepIsWokenByAForce) {
+  Box("Floor", {0.0F, -0.5F, 0.0F}, {40.0F, 1.0F, 40.0F});
+  SceneObject& crate = Box("Crate", {0.0F, 0.5F, 0.0F});
+  RigidBody& body = crate.AddComponent<RigidBody>();
+  Frames(300); // five seconds at rest
+  body.AddRelativeForce({0.0F, 0.0F, 3000.0F});
+  Frames(1);
+  EXPECT_GT(body.Velocity().z, 10.0F);
+  Frames(10);
+  EXPECT_GT(crate.Position().z, 1.0F);
+}
+
 TEST_F(RigidBodyTest, AnImpossibleMassIsLoggedOnceAndTakenAsOne) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   for (const float mass : {0.0F, -2.0F, nan}) {
