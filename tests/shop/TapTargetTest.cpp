@@ -475,6 +475,7 @@ TEST_F(Packing, TheShoeShowsInTheBoxTheAnimationRestartsAndHalfASecondLaterThePa
   const int started = animation->TimesStarted();
 
   Fetch(kShoe);
+  box.MyShoesParent->Child(0).SetActive(true); // a model the scene left showing
   PackInto(box, kShoe);
 
   EXPECT_EQ(ShownChild(*box.MyShoesParent), kShoe) << "only the carried shoe stands in the box";
