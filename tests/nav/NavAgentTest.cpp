@@ -38,6 +38,7 @@ TEST_F(NavAgentTest, ComesToRestAtItsMarkerInAllThreeCoordinates) {
       {"behind the shelf", {0.5F, kFloorY, shelfBack + 0.4F}, {0.5F, kFloorY, shelfBack + 0.4F}, true},
       // Snapped to the mesh's edge: the agents' radius and the floor's own edge cell inside the floor.
       {"off the mesh, past the far wall", {2.0F, kFloorY, 6.6F}, {2.0F, kFloorY, 6.0F - 0.3F - 0.1F}, true},
+      {"far off the mesh, beside the shop", {12.0F, kFloorY, -1.0F}, {7.0F - 0.3F - 0.1F, kFloorY, -1.0F}, false},
   };
   for (const TargetCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -145,6 +146,28 @@ TEST_F(NavAgentTest, AnAgentWithoutAPathFollowsATweenAndItsNextWalkStartsThere) 
   EXPECT_LT(glm::distance(agent.Object().Position(), glm::vec3(4.0F, kFloorY, 5.0F)), kArrival);
 }
 
+TEST_F(NavAgentTest, ADestinationRightAfterADirectWriteStartsFromTheWrittenSpot) {
+  AddFloor();
+  NavAgent& agent = AddAgent("Assistant", {-5.0F, kFloorY, 0.0F});
+  runner.RunFor(0.2);
+  const glm::vec3 put(2.0F, kFloorY, -4.0F);
+  agent.Object().SetPosition(put);
+  ASSERT_TRUE(agent.SetDestination({2.0F, kFloorY, 4.0F}));
+  runner.Step();
+  EXPECT_LT(glm::distance(agent.Object().Position(), put), agent.Speed / 60.0F + 0.01F);
+}
+
+TEST_F(NavAgentTest, TheWalkEndsAsSoonAsItIsWithinTheStoppingDistance) {
+  AddFloor();
+  NavAgent& agent = AddAgent("Customer", {-5.0F, kFloorY, 0.0F}, 1.0F);
+  const glm::vec3 target(3.0F, kFloorY, 0.0F);
+  ASSERT_TRUE(agent.SetDestination(target));
+  ASSERT_TRUE(WalkEnds(agent));
+  const float left = glm::distance(agent.Object().Position(), target);
+  EXPECT_LE(left, 1.0F);
+  EXPECT_GT(left, 1.0F - agent.Speed / 60.0F - 0.01F);
+}
+
 TEST_F(NavAgentTest, ANewDestinationMidWalkReplacesTheWalk) {
   AddFloor();
   NavAgent& agent = AddAgent("Assistant", {0.0F, kFloorY, 0.0F});
@@ -228,6 +251,9 @@ TEST_F(NavAgentTest, AReloadMidWalkStartsTheNewSceneWithAFreshMeshAndCrowd) {
   runner.RunFor(0.5);
   ASSERT_TRUE(world.ReloadScene());
   runner.Step();
+  runner.Step();
+  // Its first step builds the new scene's mesh, before anyone asks for a walk.
+  EXPECT_TRUE(navigation.Built());
   NavAgent& fresh = *world.Find("Assistant")->GetComponent<NavAgent>();
   EXPECT_FALSE(fresh.HasPath());
   EXPECT_EQ(fresh.Object().Position(), glm::vec3(0.0F, kFloorY, -2.0F));

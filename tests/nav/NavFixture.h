@@ -1,7 +1,7 @@
 #pragma once
 // A world with the navigation stage and a small shop floor built in code: a 14 x 12
-// floor whose top is at kFloorY (off the voxel grid on purpose, so the mesh surface
-// floats above it), and a long shelf across its middle that a walk must go round.
+// floor whose top is at kFloorY, off the voxel grid on purpose so that the mesh
+// surface floats above it, and a long shelf across its middle that a walk must go round.
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,8 @@ protected:
   NavFixture() { world.AddStage(StageSlot::Simulation, navigation); }
   ~NavFixture() override { world.RemoveStage(navigation); }
 
-  SceneObject& AddFloor(const glm::vec3& size = {14.0F, 0.0F, 12.0F}) {
+  // A slab 0.21 thick: its underside, off the grid too, sets where the voxels start.
+  SceneObject& AddFloor(const glm::vec3& size = {14.0F, 0.21F, 12.0F}) {
     SceneObject& floor = world.CreateObject("Floor");
     floor.SetPosition({0.0F, kFloorY - size.y * 0.5F, 0.0F});
     floor.AddComponent<NavMeshSurface>().Size = size;

@@ -80,6 +80,28 @@ TEST_F(NavMeshTest, NearestPointLiesOnTheFloorAndOffEveryObstacle) {
   EXPECT_FALSE(navigation.NearestPoint(world, {30.0F, kFloorY, 0.0F}).has_value());
 }
 
+TEST_F(NavMeshTest, APointTakesTheHeightOfTheFloorItStandsOn) {
+  AddFloor();
+  // A gallery over one corner of the floor, with head room beneath it.
+  constexpr float kGalleryY = kFloorY + 2.6F;
+  SceneObject& gallery = world.CreateObject("Gallery");
+  gallery.SetPosition({4.0F, kGalleryY - 0.1F, 3.0F});
+  gallery.AddComponent<NavMeshSurface>().Size = {4.0F, 0.2F, 4.0F};
+  const struct {
+    glm::vec3 point;
+    float floorY;
+  } cases[] = {
+      {{4.0F, kGalleryY + 0.5F, 3.0F}, kGalleryY},
+      {{4.0F, kFloorY + 0.5F, 3.0F}, kFloorY},
+      {{-4.0F, kFloorY + 0.5F, -3.0F}, kFloorY},
+  };
+  for (const auto& c : cases) {
+    const std::optional<glm::vec3> nearest = navigation.NearestPoint(world, c.point, {0.5F, 1.0F, 0.5F});
+    ASSERT_TRUE(nearest.has_value()) << c.point.y;
+    EXPECT_NEAR(nearest->y, c.floorY, 0.01F) << c.point.y;
+  }
+}
+
 TEST_F(NavMeshTest, NoWalkableIslandFormsOnTopOfAnObstacle) {
   AddFloor();
   // Each wide enough on top for an agent to stand; one turned, one low enough to step onto.
