@@ -1,0 +1,333 @@
+// The shop floor of the game scene as its content lays it out: every per-shoe
+// holder in shoe-index order, every destination marker tagged and on the floor,
+// every tap target on the portrait screen, clear of the HUD's buttons and first
+// under its own screen point from both camera poses, and the assistant brought to
+// rest at every marker by its own agent.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <glm/geometric.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/camera/Camera.h"
+#include "engine/camera/Screen.h"
+#include "engine/nav/NavAgent.h"
+#include "engine/physics/Collider.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIRect.h"
+#include "game/GameManager.h"
+#include "shop/ClickOnBoxToDeliver.h"
+#include "shop/ClickOnBoxToPack.h"
+#include "shop/ClickOnShoes.h"
+#include "shop/PlayerController.h"
+#include "shop/StoragePlace.h"
+#include "tests/game/GameFixture.h"
+#include "ui/TutorialScript.h"
+
+namespace game::testing {
+namespace {
+
+constexpr std::size_t kLeastShoes = 6;
+constexpr std::int32_t kTutorialOrder = 2; // a tutorial's customers always order this shoe
+// Where the tutorial's camera tween takes the camera object, after the first shoe is taken.
+constexpr glm::vec3 kTutorialCameraPosition{38.0F, 54.0F, 43.0F};
+
+std::string Describe(const glm::vec3& v) {
+  return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+}
+
+class ShopLayout : public GameTest {
+protected:
+  void SetUp() override {
+    Start();
+    Frames(1);
+    ASSERT_TRUE(GameManager::Instance);
+    ASSERT_TRUE(PlayerController::Instance);
+    ASSERT_TRUE(GameManager::Instance->ShoesInSet_Parent);
+  }
+
+  // Every component of type T in the scene, hidden objects included, in scene order.
+  template <class T>
+  std::vector<T*> All() const {
+    std::vector<T*> found;
+    std::function<void(engine::SceneObject&)> walk = [&](engine::SceneObject& object) {
+      object.GetComponents(found);
+      for (std::size_t i = 0; i < object.ChildCount(); ++i) walk(object.Child(i));
+    };
+    for (std::size_t i = 0; i < world.RootCount(); ++i) walk(world.Root(i));
+    return found;
+  }
+
+  const engine::SceneObject& Shelf() const { return *GameManager::Instance->ShoesInSet_Parent; }
+  engine::SceneObject& Assistant() const { return PlayerController::Instance->Object(); }
+
+  std::vector<ClickOnBoxToPack*> OpenBoxes() const {
+    std::vector<ClickOnBoxToPack*> boxes;
+    for (const auto& box : GameManager::Instance->PackingBoxes_Open)
+      if (box) boxes.push_back(box->GetComponent<ClickOnBoxToPack>());
+    return boxes;
+  }
+
+  struct Holder {
+    std::string what;
+    const engine::SceneObject* object;
+    bool shownAtStart;
+  };
+  std::vector<Holder> Holders() const {
+    const PlayerController& player = *PlayerController::Instance;
+    std::vector<Holder> holders = {{"the shelf", &Shelf(), true},
+                                   {"the shoes in the hands", player.ShoeSelectedParent.Get(), false},
+                                   {"the boxes in the hands", player.BoxesSelectedParent.Get(), false}};
+    int i = 0;
+    for (const ClickOnBoxToPack* box : OpenBoxes()) {
+      ++i;
+      if (box == nullptr) continue;
+      holders.push_back({"the shoes in open box " + std::to_string(i), box->MyShoesParent.Get(), false});
+      holders.push_back({"the packed boxes of open box " + std::to_string(i), box->BoxesForShoesReady.Get(), false});
+    }
+    for (const StoragePlace* storage : All<StoragePlace>())
+      holders.push_back({"the boxes of the storage place", storage->SavedBoxParent.Get(), false});
+    return holders;
+  }
+
+  struct Marker {
+    std::string what;
+    const engine::SceneObject* object;
+    const char* tag;
+  };
+  // Every destination marker the content's tap targets name.
+  std::vector<Marker> Markers() const {
+    std::vector<Marker> markers;
+    for (const ClickOnShoes* shoe : All<ClickOnShoes>())
+      markers.push_back({"shelf shoe " + shoe->Object().Name(), shoe->MyPositio.Get(), "Position_Shoe"});
+    for (const ClickOnBoxToPack* box : All<ClickOnBoxToPack>())
+      markers.push_back({"open box " + box->Object().Name(), box->MyPositio.Get(), "Position_Box"});
+    for (const ClickOnBoxToDeliver* box : All<ClickOnBoxToDeliver>())
+      markers.push_back({"packed box " + box->Object().Name(), box->MyPositio.Get(), "Pisition_BoxReady"});
+    for (const StoragePlace* storage : All<StoragePlace>())
+      markers.push_back({"storage place " + storage->Object().Name(), storage->MyPositio.Get(), "StoragePlace"});
+    return markers;
+  }
+
+  // The target's box collider: on the portrait screen whole, under none of the
+  // shown buttons, and the first thing a ray through its screen point meets.
+  void ExpectTappable(const engine::SceneObject& target, const std::string& what) {
+    SCOPED_TRACE(what);
+    const auto* collider = target.GetComponent<engine::BoxCollider>();
+    ASSERT_NE(collider, nullptr) << "a tap target has a box collider";
+    ASSERT_TRUE(target.ActiveInScene() && collider->IsActive());
+    const engine::Handle<engine::Camera> camera = engine::Camera::Main(world);
+    ASSERT_TRUE(camera);
+    const glm::vec2 screen = engine::screen::Size();
+    glm::vec2 low(screen);
+    glm::vec2 high(0.0F);
+    for (int corner = 0; corner < 8; ++corner) {
+      const glm::vec3 unit((corner & 1) != 0 ? 0.5F : -0.5F, (corner & 2) != 0 ? 0.5F : -0.5F,
+                           (corner & 4) != 0 ? 0.5F : -0.5F);
+      const engine::ScreenPoint at =
+          camera->WorldToScreen(target.WorldPose().TransformPoint(collider->Center + unit * collider->Size));
+      EXPECT_TRUE(at.inFront);
+      low = glm::min(low, at.position);
+      high = glm::max(high, at.position);
+    }
+    EXPECT_TRUE(low.x >= 0.0F && low.y >= 0.0F && high.x <= screen.x && high.y <= screen.y)
+        << "on screen from (" << low.x << ", " << low.y << ") to (" << high.x << ", " << high.y << ")";
+    for (const engine::UIButton* button : All<engine::UIButton>()) {
+      const auto* rect = button->Object().GetComponent<engine::UIRect>();
+      if (!button->IsActive() || rect == nullptr) continue;
+      const engine::UIRect::Rect r = rect->ScreenRect(screen.x, screen.y);
+      // Canvas rects count y up from the bottom; screen points count it down from the top.
+      const float top = screen.y - (r.y + r.height);
+      const float bottom = screen.y - r.y;
+      EXPECT_FALSE(low.x < r.x + r.width && high.x > r.x && low.y < bottom && high.y > top)
+          << "lies under the button " << button->Object().Name();
+    }
+    const auto hit = stages.physics.Raycast(camera->ScreenToRay(ScreenPointOf(target)));
+    ASSERT_TRUE(hit.has_value()) << "a ray through its screen point meets nothing";
+    EXPECT_EQ(hit->collider.Get(), collider) << "a ray through its screen point meets "
+                                             << (hit->collider ? hit->collider->Object().Name() : "?") << " first";
+  }
+
+  // Every tap target as a player can see it: the shelf shoes, the open boxes and
+  // the storage place as the level starts, then each round of packed boxes, one
+  // of each open box at a time, shown in their open box's place as the packing
+  // leaves them.
+  void ExpectEveryTargetTappable() {
+    for (const ClickOnShoes* shoe : All<ClickOnShoes>())
+      ExpectTappable(shoe->Object(), "shelf shoe " + shoe->Object().Name());
+    for (const ClickOnBoxToPack* box : OpenBoxes()) ExpectTappable(box->Object(), "open box " + box->Object().Name());
+    for (const StoragePlace* storage : All<StoragePlace>()) ExpectTappable(storage->Object(), "the storage place");
+    const std::size_t shoes = Shelf().ChildCount();
+    for (std::size_t k = 0; k < shoes; ++k) {
+      std::vector<engine::SceneObject*> shown;
+      for (ClickOnBoxToPack* box : OpenBoxes()) {
+        ASSERT_TRUE(box->BoxesForShoesReady && box->BoxesForShoesReady->ChildCount() == shoes);
+        engine::SceneObject& packed = box->BoxesForShoesReady->Child(k);
+        box->Object().SetActive(false);
+        packed.SetActive(true);
+        // Past its first 1.2 s on the table, when it takes presses.
+        packed.GetComponent<ClickOnBoxToDeliver>()->ActivateCollider();
+        shown.push_back(&packed);
+      }
+      for (const engine::SceneObject* packed : shown)
+        ExpectTappable(*packed, "packed box " + packed->Parent()->Name() + "/" + packed->Name());
+      for (engine::SceneObject* packed : shown) packed->SetActive(false);
+      for (ClickOnBoxToPack* box : OpenBoxes()) box->Object().SetActive(true);
+    }
+  }
+};
+
+TEST_F(ShopLayout, EveryPerShoeHolderHoldsOneModelPerShoeInTheShelfsOrder) {
+  const engine::SceneObject& shelf = Shelf();
+  const std::size_t shoes = shelf.ChildCount();
+  ASSERT_GE(shoes, kLeastShoes);
+  std::set<std::string> names;
+  for (std::size_t k = 0; k < shoes; ++k) names.insert(shelf.Child(k).Name());
+  EXPECT_EQ(names.size(), shoes) << "each shoe has a name of its own";
+
+  const std::vector<Holder> holders = Holders();
+  ASSERT_GE(holders.size(), 3U + 2U * 2U + 1U) << "the shelf, two hands, two open boxes, the storage place";
+  for (const Holder& holder : holders) {
+    SCOPED_TRACE(holder.what);
+    ASSERT_NE(holder.object, nullptr);
+    ASSERT_EQ(holder.object->ChildCount(), shoes);
+    EXPECT_TRUE(holder.object->ActiveInScene()) << "the holder itself is shown; its models say what is";
+    for (std::size_t k = 0; k < shoes; ++k) {
+      const engine::SceneObject& model = holder.object->Child(k);
+      EXPECT_EQ(model.Name().rfind(shelf.Child(k).Name(), 0), 0U)
+          << "child " << k << " is " << model.Name() << ", not the model of " << shelf.Child(k).Name();
+      EXPECT_EQ(model.ActiveSelf(), holder.shownAtStart) << model.Name();
+    }
+  }
+  for (std::size_t k = 0; k < shoes; ++k) {
+    const auto* shoe = shelf.Child(k).GetComponent<ClickOnShoes>();
+    ASSERT_NE(shoe, nullptr) << shelf.Child(k).Name();
+    EXPECT_EQ(shoe->ShoeIndex, static_cast<std::int32_t>(k + 1)) << shelf.Child(k).Name();
+  }
+  for (const ClickOnBoxToPack* box : OpenBoxes()) {
+    ASSERT_NE(box, nullptr);
+    for (std::size_t k = 0; k < box->BoxesForShoesReady->ChildCount(); ++k) {
+      const engine::SceneObject& packed = box->BoxesForShoesReady->Child(k);
+      const auto* deliver = packed.GetComponent<ClickOnBoxToDeliver>();
+      ASSERT_NE(deliver, nullptr) << packed.Name();
+      EXPECT_EQ(deliver->ShoeIndex, static_cast<std::int32_t>(k + 1)) << packed.Name();
+      EXPECT_NE(packed.GetComponent<engine::BoxCollider>(), nullptr) << packed.Name();
+    }
+  }
+}
+
+TEST_F(ShopLayout, TheGameManagerNamesTheShopFloorsOwnTargetsAndAssistant) {
+  const GameManager& manager = *GameManager::Instance;
+  EXPECT_EQ(manager.PlayerReff.Get(), &Assistant());
+  const std::vector<StoragePlace*> storages = All<StoragePlace>();
+  ASSERT_EQ(storages.size(), 1U) << "one storage place";
+  EXPECT_EQ(manager.StoragePlaceReff.Get(), storages.front());
+  const std::vector<ClickOnBoxToPack*> listed = OpenBoxes();
+  EXPECT_GE(listed.size(), 2U);
+  EXPECT_EQ(listed, All<ClickOnBoxToPack>()) << "the game manager lists every open box, in scene order";
+  EXPECT_EQ(All<ClickOnShoes>().size(), Shelf().ChildCount()) << "every tap-able shoe stands on the shelf";
+}
+
+TEST_F(ShopLayout, EveryMarkerCarriesItsTargetsTagAndStandsOnTheFloorAtTheAssistantsHeight) {
+  const float floor = Assistant().Position().y;
+  const std::vector<Marker> markers = Markers();
+  ASSERT_GE(markers.size(), 3 * kLeastShoes + 2 + 1);
+  for (const Marker& marker : markers) {
+    SCOPED_TRACE(marker.what);
+    ASSERT_NE(marker.object, nullptr);
+    EXPECT_EQ(marker.object->Tag(), marker.tag);
+    const glm::vec3 at = marker.object->Position();
+    EXPECT_NEAR(at.y, floor, 1e-3F);
+    // On the walkable floor, clear of every obstacle by the agents' radius.
+    const auto onMesh = stages.navigation.NearestPoint(world, at, glm::vec3(0.02F, 0.5F, 0.02F));
+    ASSERT_TRUE(onMesh.has_value()) << Describe(at) << " is off the navigation mesh";
+    EXPECT_NEAR(onMesh->y, at.y, 1e-3F);
+  }
+}
+
+TEST_F(ShopLayout, EveryTapTargetCanBeTappedFromTheStartPoseAndFromTheTutorialsPose) {
+  engine::SceneObject& camera = At("Main Camera");
+  const glm::vec3 startPose = camera.LocalPosition();
+  struct Pose {
+    const char* name;
+    glm::vec3 position;
+  };
+  for (const Pose& pose : {Pose{"start", startPose}, Pose{"tutorial", kTutorialCameraPosition}}) {
+    SCOPED_TRACE(std::string("camera at its ") + pose.name + " pose");
+    camera.SetLocalPosition(pose.position);
+    ExpectEveryTargetTappable();
+  }
+}
+
+TEST_F(ShopLayout, OnlyTheShoeTheTutorialOrdersTakesPressesThereAndTheHandPointsAtEachShopStepsTarget) {
+  ASSERT_TRUE(TutorialScript::Instance) << "the first level is the tutorial";
+  std::vector<const engine::SceneObject*> clickable;
+  for (const ClickOnShoes* shoe : All<ClickOnShoes>())
+    if (shoe->HelpShoesClickable) clickable.push_back(&shoe->Object());
+  ASSERT_EQ(clickable.size(), 1U);
+  EXPECT_EQ(clickable.front()->GetComponent<ClickOnShoes>()->ShoeIndex, kTutorialOrder);
+
+  std::vector<const engine::SceneObject*> shelf;
+  for (const ClickOnShoes* shoe : All<ClickOnShoes>()) shelf.push_back(&shoe->Object());
+  std::vector<const engine::SceneObject*> openBoxes;
+  for (const ClickOnBoxToPack* box : All<ClickOnBoxToPack>()) openBoxes.push_back(&box->Object());
+  std::vector<const engine::SceneObject*> packedBoxes;
+  for (const ClickOnBoxToDeliver* box : All<ClickOnBoxToDeliver>()) packedBoxes.push_back(&box->Object());
+  struct Step {
+    int step;
+    const char* asks;
+    std::vector<const engine::SceneObject*> near; // the hand is nearest one of these
+    std::vector<const engine::SceneObject*> among;
+  };
+  const std::vector<Step> steps = {
+      {2, "take the ordered shoe", clickable, shelf},
+      {3, "pack it in an open box", openBoxes, openBoxes},
+      {4, "pick the packed box up", packedBoxes, packedBoxes},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE("step " + std::to_string(step.step) + ": " + step.asks);
+    const glm::vec3 hand = At("Level1/Tutorial/Poses/Pose" + std::to_string(step.step)).Position();
+    const engine::SceneObject* nearest = nullptr;
+    for (const engine::SceneObject* target : step.among)
+      if (nearest == nullptr || glm::distance(hand, target->Position()) < glm::distance(hand, nearest->Position()))
+        nearest = target;
+    ASSERT_NE(nearest, nullptr);
+    EXPECT_NE(std::find(step.near.begin(), step.near.end(), nearest), step.near.end())
+        << "the hand is nearest " << nearest->Name();
+    EXPECT_LT(glm::distance(hand, nearest->Position()), 1.0F) << "the hand points at it from close by";
+  }
+}
+
+TEST_F(ShopLayout, TheAssistantComesToRestWithinArrivalReachOfEveryMarker) {
+  auto* agent = Assistant().GetComponent<engine::NavAgent>();
+  ASSERT_NE(agent, nullptr);
+  std::vector<const engine::SceneObject*> visited;
+  for (const Marker& marker : Markers()) {
+    ASSERT_NE(marker.object, nullptr) << marker.what;
+    if (std::find(visited.begin(), visited.end(), marker.object) != visited.end()) continue;
+    visited.push_back(marker.object);
+    SCOPED_TRACE(marker.what + " at " + Describe(marker.object->Position()));
+    // From wherever the last walk left it, as a player's next tap would.
+    ASSERT_TRUE(agent->SetDestination(marker.object->Position()));
+    for (int frame = 0; frame < 600 && agent->HasPath(); ++frame) Frames(1);
+    EXPECT_FALSE(agent->HasPath()) << "still walking after 10 s";
+    Frames(30);
+    const glm::vec3 off = Assistant().Position() - marker.object->Position();
+    EXPECT_LE(std::abs(off.x), PlayerController::kArrivalDistance) << Describe(off);
+    EXPECT_LE(std::abs(off.y), PlayerController::kArrivalDistance) << Describe(off);
+    EXPECT_LE(std::abs(off.z), PlayerController::kArrivalDistance) << Describe(off);
+    EXPECT_LE(glm::length(off), PlayerController::kArrivalDistance) << "the arrival step measures it in 3D";
+  }
+  EXPECT_GE(visited.size(), kLeastShoes + 2 + 1);
+}
+
+} // namespace
+} // namespace game::testing
