@@ -2,7 +2,7 @@
 // Physics: the colliders, bodies and triggers of the scene, a FrameStage at the
 // Simulation slot (after navigation), and ray picking for the press dispatch.
 //
-//   engine::Physics physics;
+//   engine::Physics physics;                                    // before the world: it outlives its colliders
 //   world.AddStage(engine::StageSlot::Simulation, physics);    // after Navigation
 //   if (auto hit = physics.Raycast(ray)) hit->collider->Object() ...
 //
@@ -12,9 +12,13 @@
 // bodies write their objects back, then trigger entries found during the step are
 // delivered, after the simulation is done, in the order they happened. A trigger
 // entry is reported once per entry: leaving (or being switched off) and coming
-// back is a new one. A handler may remove, hide or switch off anything.
+// back is a new one. A handler may remove, hide or switch off anything; an entry
+// whose trigger is switched off before its turn is dropped.
 //
-// Rays skip triggers and reach at most kMaxRayReach.
+// A ray first brings every collider to where its object stands, so a pick made
+// before the frame's step (the press dispatch runs at the Input slot) sees what
+// was just moved, shown, hidden or switched off. Rays skip triggers, never hit a
+// shape they start inside, and reach at most kMaxRayReach.
 
 #include <limits>
 #include <memory>

@@ -35,14 +35,17 @@ TEST_F(RaycastTest, EachShapeIsHitAtTheTopOfItsScaledShape) {
   struct Case {
     const char* name;
     glm::vec3 scale;
+    float across; // where the ray comes down, from the object's x
     float expectedTop;
   };
   const Case cases[] = {
-      {"box 1x4x1, centre 0.5 up", {1.0F, 1.0F, 1.0F}, 0.5F + 2.0F},
-      {"box scaled 2 in y", {1.0F, 2.0F, 1.0F}, 2.0F * (0.5F + 2.0F)},
-      {"sphere radius 0.5, largest scale 3", {3.0F, 1.0F, 1.0F}, 1.0F * 0.5F + 1.5F},
-      {"capsule up y, height 3", {1.0F, 1.0F, 1.0F}, 0.5F + 1.5F},
-      {"capsule along x, radius 0.5 scaled 2 across", {1.0F, 2.0F, 1.0F}, 2.0F * 0.5F + 1.0F},
+      {"box 1x4x1, centre 0.5 up", {1.0F, 1.0F, 1.0F}, 0.0F, 0.5F + 2.0F},
+      {"box scaled 2 in y", {1.0F, 2.0F, 1.0F}, 0.0F, 2.0F * (0.5F + 2.0F)},
+      {"sphere radius 0.5, largest scale 3", {3.0F, 1.0F, 1.0F}, 0.0F, 1.0F * 0.5F + 1.5F},
+      {"capsule up y, height 3", {1.0F, 1.0F, 1.0F}, 0.0F, 0.5F + 1.5F},
+      // Radius 0.5 x 2 across, so its caps' centres stand 0.5 either side.
+      {"capsule along x, on its side", {1.0F, 2.0F, 1.0F}, 0.2F, 2.0F * 0.5F + 1.0F},
+      {"capsule along x, on its cap", {1.0F, 2.0F, 1.0F}, 1.0F, 2.0F * 0.5F + std::sqrt(1.0F - 0.25F)},
   };
   float x = 0.0F;
   for (const Case& c : cases) {
@@ -63,7 +66,7 @@ TEST_F(RaycastTest, EachShapeIsHitAtTheTopOfItsScaledShape) {
       capsule.Center = {0.0F, 0.5F, 0.0F};
       if (name.find("along x") != std::string::npos) capsule.Direction = 0;
     }
-    const auto hit = Down(x, 0.0F);
+    const auto hit = Down(x + c.across, 0.0F);
     ASSERT_TRUE(hit) << c.name;
     EXPECT_NEAR(hit->point.y, c.expectedTop, 2e-3F) << c.name;
     EXPECT_EQ(hit->collider->Object().Name(), c.name);
@@ -143,6 +146,22 @@ TEST_F(RaycastTest, RaysSkipTriggersAndStopAtTheirReach) {
   const auto unscaled = physics.Raycast(Ray{down.origin, {0.0F, -4.0F, 0.0F}}, 9.6F);
   ASSERT_TRUE(unscaled) << "reach and distance are world units, whatever the direction's length";
   EXPECT_NEAR(unscaled->distance, 9.5F, 1e-3F);
+}
+
+TEST_F(RaycastTest, ARayFromInsideAShapePicksWhatLiesBeyondIt) {
+  Box("Floor", {0.0F, -5.0F, 0.0F}, {40.0F, 1.0F, 40.0F});
+  Box("Crate", {0.0F, 0.0F, 0.0F}, glm::vec3(2.0F));
+  world.CreateObject("Ball").AddComponent<SphereCollider>().Center = {5.0F, 0.0F, 0.0F};
+  SceneObject& pillar = world.CreateObject("Pillar");
+  pillar.SetPosition({10.0F, 0.0F, 0.0F});
+  pillar.AddComponent<CapsuleCollider>().Height = 4.0F;
+  for (const float x : {0.0F, 5.0F, 10.0F}) {
+    for (const float y : {0.0F, 0.4F}) {
+      const auto hit = physics.Raycast(Ray{{x, y, 0.0F}, {0.0F, -1.0F, 0.0F}});
+      ASSERT_TRUE(hit) << x;
+      EXPECT_EQ(hit->collider->Object().Name(), "Floor") << "from (" << x << ", " << y << ")";
+    }
+  }
 }
 
 TEST_F(RaycastTest, ARayThatIsNoRayHitsNothing) {
