@@ -6,6 +6,9 @@
 //   RayPickInTheShop             under 5 us per pick, about 40 colliders
 //   RayPickWhileCharactersWalk   the same, with the assistant and customers moved
 //                                before each pick
+//   FrameWithWalkingCharacters   (no target; for scale) one frame of that shop at
+//                                60 Hz: the colliders synced, one fixed step, the
+//                                door's trigger checked
 
 #include <benchmark/benchmark.h>
 
@@ -118,5 +121,22 @@ void RayPickWhileCharactersWalk(benchmark::State& state) {
   world.RemoveStage(physics);
 }
 BENCHMARK(RayPickWhileCharactersWalk);
+
+void FrameWithWalkingCharacters(benchmark::State& state) {
+  engine::Physics physics;
+  engine::World world;
+  world.AddStage(engine::StageSlot::Simulation, physics);
+  const std::vector<engine::SceneObject*> characters = BuildShop(world);
+  world.Frame(1.0F / 60.0F);
+  float step = 0.01F;
+  for (auto _ : state) {
+    for (engine::SceneObject* character : characters)
+      character->SetPosition(character->Position() + glm::vec3(step, 0.0F, 0.0F));
+    step = -step;
+    world.Frame(1.0F / 60.0F);
+  }
+  world.RemoveStage(physics);
+}
+BENCHMARK(FrameWithWalkingCharacters);
 
 } // namespace
