@@ -231,8 +231,23 @@ struct Physics::Impl {
     rigid.activate(true);
   }
 
+  // Bodies asleep on a shape that goes would hang in the air where it was.
+  void WakeAround(const btCollisionObject& leaving) {
+    btVector3 low;
+    btVector3 high;
+    leaving.getCollisionShape()->getAabb(leaving.getWorldTransform(), low, high);
+    for (Entry& entry : entries) {
+      if (!entry.used || entry.kind != Kind::Dynamic || entry.object.get() == &leaving) continue;
+      btVector3 bodyLow;
+      btVector3 bodyHigh;
+      entry.object->getCollisionShape()->getAabb(entry.object->getWorldTransform(), bodyLow, bodyHigh);
+      if (TestAabbAgainstAabb2(low, high, bodyLow, bodyHigh)) entry.object->activate(true);
+    }
+  }
+
   // Takes the entry out of the simulation; it keeps its slot.
   void Unbuild(Entry& entry) {
+    if (entry.object && entry.kind != Kind::Trigger) WakeAround(*entry.object);
     if (entry.object) world.removeCollisionObject(entry.object.get());
     entry.object.reset();
     entry.motion.reset();

@@ -97,6 +97,18 @@ TEST_F(RigidBodyTest, ABodyAtRestLongEnoughToSleepIsWokenByAForce) {
   EXPECT_GT(crate.Position().z, 1.0F);
 }
 
+TEST_F(RigidBodyTest, ABodyAsleepOnAColliderThatIsSwitchedOffFalls) {
+  Box("Floor", {0.0F, -0.5F, 0.0F}, {40.0F, 1.0F, 40.0F});
+  SceneObject& table = Box("Table", {0.0F, 0.5F, 0.0F}, {2.0F, 1.0F, 2.0F});
+  SceneObject& crate = Box("Crate", {0.0F, 1.5F, 0.0F});
+  crate.AddComponent<RigidBody>();
+  Frames(300); // asleep on the table
+  ASSERT_NEAR(crate.Position().y, 1.5F, 0.05F);
+  table.GetComponent<Collider>()->SetEnabled(false);
+  Frames(120);
+  EXPECT_NEAR(crate.Position().y, 0.5F, 0.05F) << "on the floor";
+}
+
 TEST_F(RigidBodyTest, AnImpossibleMassIsLoggedOnceAndTakenAsOne) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   for (const float mass : {0.0F, -2.0F, nan}) {
