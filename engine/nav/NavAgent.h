@@ -8,7 +8,10 @@
 // The object's transform stays the one source of truth for its position: a stopped
 // agent, or one without a path, never writes it, and follows it instead (so a tween
 // or a direct write can move a character, and its next walk starts from there).
-// The object's height is the floor's, not the mesh surface's.
+// The object's height is the floor's, not the mesh surface's. A walk that starts
+// off the mesh (a customer out in the street) starts from the mesh's nearest point.
+// Near its destination an agent stops steering round others and comes straight in,
+// so that a marker by a shelf or among waiting customers is reached.
 //
 // Deactivating the agent takes it out of the crowd and ends its walk; activating
 // it puts it back where its object stands. Impossible settings (a speed of 0, a
@@ -37,7 +40,7 @@ public:
   // Starts (or replaces) a walk to the point on the mesh nearest `target`. Returns
   // false, logged, when no mesh lies near it; the agent then keeps what it had.
   bool SetDestination(const glm::vec3& target);
-  // Where the current or last walk leads, snapped to the mesh.
+  // Where the current or last walk leads: snapped to the mesh, at the floor's height.
   glm::vec3 Destination() const { return destination_; }
   // A stopped agent keeps its path but does not move; clearing the flag walks on
   // from wherever its object is then.

@@ -2,7 +2,9 @@
 // NavMeshSurface and NavMeshObstacle: what the navigation mesh is built from.
 // Each is a box centred on its object (turned and scaled with it): a surface's
 // top face is walkable floor, an obstacle's whole volume is cut out of the floor
-// (with the agents' radius around it).
+// (with the agents' radius around it), and nothing on top of it is ever floor.
+// A box of an impossible size (negative, NaN, or flat in x or z) is named in the
+// log when the mesh is built, and left out of it.
 
 #include <glm/vec3.hpp>
 

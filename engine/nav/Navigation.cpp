@@ -229,6 +229,15 @@ struct Navigation::Impl {
     return dtStatusSucceed(status) && ref != 0;
   }
 
+  // Near first, so that the nearest floor under a point wins over a farther one;
+  // then the whole floor, so that a point anywhere off the mesh still finds it.
+  bool NearestAnywhere(const glm::vec3& point, dtPolyRef& ref, glm::vec3& onMesh) const {
+    if (NearestOnMesh(point, glm::vec3(2.0F, 4.0F, 2.0F), ref, onMesh)) return true;
+    const glm::vec3 span = boundsMax - boundsMin;
+    const float far = std::max({span.x, span.y, span.z}) + glm::length(point - (boundsMin + boundsMax) * 0.5F);
+    return NearestOnMesh(point, glm::vec3(far), ref, onMesh);
+  }
+
   // Avoidance keeps an agent its radius off the mesh's edges, which already lie an
   // agent's radius off every obstacle, and separation pushes it from agents standing
   // metres away: near its destination the agent comes straight in, or a marker by a
@@ -252,22 +261,26 @@ struct Navigation::Impl {
   }
 
   // Puts the crowd agent where the object stands (its nearest mesh point); a crowd
-  // agent cannot be moved in place, so it leaves and joins again.
-  void PlaceAtObject(Entry& entry, NavAgent& agent) {
+  // agent cannot be moved in place, so it leaves and joins again. An object far off
+  // the mesh leaves its crowd agent off it too (where it stands in no one's way),
+  // unless it is about to walk: then it starts from the nearest point of the mesh.
+  void PlaceAtObject(Entry& entry, NavAgent& agent, bool aboutToWalk = false) {
     if (!crowd) return;
     const glm::vec3 at = agent.Object().Position();
     if (entry.crowdIndex >= 0) {
       const dtCrowdAgent* current = crowd->getAgent(entry.crowdIndex);
       const float dx = current->npos[0] - at.x;
       const float dz = current->npos[2] - at.z;
-      if (dx * dx + dz * dz <= kFollowDistance * kFollowDistance) return;
+      const bool onMesh = current->state == DT_CROWDAGENT_STATE_WALKING;
+      if ((onMesh || !aboutToWalk) && dx * dx + dz * dz <= kFollowDistance * kFollowDistance) return;
       crowd->removeAgent(entry.crowdIndex);
       entry.crowdIndex = -1;
     }
     dtPolyRef ref = 0;
     glm::vec3 onMesh = at;
-    const float reach = std::max(settings.agentHeight, 2.0F);
-    if (!NearestOnMesh(at, glm::vec3(reach, reach * 2.0F, reach), ref, onMesh)) onMesh = at;
+    const bool found =
+        aboutToWalk ? NearestAnywhere(at, ref, onMesh) : NearestOnMesh(at, glm::vec3(2.0F, 4.0F, 2.0F), ref, onMesh);
+    if (!found) onMesh = at;
     const dtCrowdAgentParams params = ParamsOf(agent);
     entry.crowdIndex = crowd->addAgent(&onMesh.x, &params);
     agent.crowdIndex_ = entry.crowdIndex;
@@ -645,16 +658,9 @@ std::optional<float> Navigation::PathLength(World& world, const glm::vec3& from,
 
 bool Navigation::Snap(World& world, const glm::vec3& target, glm::vec3& onMesh, glm::vec3& onFloor) {
   if (!Finite(target) || !EnsureBuilt(world)) return false;
-  Impl& impl = *impl_;
-  // Near first, so that the nearest floor under a marker wins over a farther one;
-  // then the whole floor, so that a target anywhere off the mesh still finds it.
-  const glm::vec3 span = impl.boundsMax - impl.boundsMin;
-  const float far = std::max({span.x, span.y, span.z}) + glm::length(target - (impl.boundsMin + impl.boundsMax) * 0.5F);
   dtPolyRef ref = 0;
-  if (!impl.NearestOnMesh(target, glm::vec3(2.0F, 4.0F, 2.0F), ref, onMesh) &&
-      !impl.NearestOnMesh(target, glm::vec3(far), ref, onMesh))
-    return false;
-  onFloor = glm::vec3(onMesh.x, impl.FloorHeight(onMesh), onMesh.z);
+  if (!impl_->NearestAnywhere(target, ref, onMesh)) return false;
+  onFloor = glm::vec3(onMesh.x, impl_->FloorHeight(onMesh), onMesh.z);
   return true;
 }
 
@@ -679,7 +685,7 @@ void Navigation::Walk(NavAgent& agent) {
   Impl& impl = *impl_;
   Impl::Entry* entry = impl.EntryOf(agent);
   if (entry == nullptr || !impl.crowd) return;
-  impl.PlaceAtObject(*entry, agent);
+  impl.PlaceAtObject(*entry, agent, true);
   if (entry->crowdIndex < 0) return;
   dtPolyRef ref = 0;
   glm::vec3 onMesh{0.0F};

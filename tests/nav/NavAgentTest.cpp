@@ -157,6 +157,19 @@ TEST_F(NavAgentTest, ADestinationRightAfterADirectWriteStartsFromTheWrittenSpot)
   EXPECT_LT(glm::distance(agent.Object().Position(), put), agent.Speed / 60.0F + 0.01F);
 }
 
+TEST_F(NavAgentTest, AnAgentFarOffTheMeshStartsItsWalkFromTheNearestPointOfTheMesh) {
+  AddFloor();
+  // A customer waiting out in the street, beyond the shop's floor.
+  NavAgent& agent = AddAgent("Customer", {12.0F, kFloorY, -1.0F});
+  runner.RunFor(0.2);
+  EXPECT_EQ(agent.Object().Position(), glm::vec3(12.0F, kFloorY, -1.0F));
+  ASSERT_TRUE(agent.SetDestination({0.0F, kFloorY, -1.0F}));
+  runner.Step();
+  EXPECT_NEAR(agent.Object().Position().x, 7.0F - 0.4F, 0.12F);
+  ASSERT_TRUE(WalkEnds(agent));
+  EXPECT_LT(glm::distance(agent.Object().Position(), glm::vec3(0.0F, kFloorY, -1.0F)), kArrival);
+}
+
 TEST_F(NavAgentTest, TheWalkEndsAsSoonAsItIsWithinTheStoppingDistance) {
   AddFloor();
   NavAgent& agent = AddAgent("Customer", {-5.0F, kFloorY, 0.0F}, 1.0F);
