@@ -3,8 +3,9 @@
 // moved by forces and gravity and write their object's transform after each
 // physics step; kinematic ones follow their object and push dynamic ones. Either
 // kind is reported when it enters a trigger. The body takes the colliders on its
-// own object; a dynamic one is simulated with the first of them (a second collider
-// on it follows the object as a kinematic one does).
+// own object (without one it does nothing); a dynamic one is simulated with the
+// first of them (a second collider on it follows the object as a kinematic one
+// does).
 //
 // Forces are kept until the next fixed step of the physics stage and act during
 // that one step (force x step is the push), so a force given at any point of a
@@ -34,7 +35,7 @@ public:
   // rotation at the call), for the next physics step.
   void AddForce(const glm::vec3& force);
   void AddRelativeForce(const glm::vec3& force);
-  // World units per second, as of the last physics step.
+  // A dynamic body's speed in world units per second, as of the last physics step.
   glm::vec3 Velocity() const { return velocity_; }
 
 private:
