@@ -249,7 +249,8 @@ TEST_F(ShopLayout, EveryMarkerCarriesItsTargetsTagAndStandsOnTheFloorAtTheAssist
     // On the walkable floor, clear of every obstacle by the agents' radius.
     const auto onMesh = stages.navigation.NearestPoint(world, at, glm::vec3(0.02F, 0.5F, 0.02F));
     ASSERT_TRUE(onMesh.has_value()) << Describe(at) << " is off the navigation mesh";
-    EXPECT_NEAR(onMesh->y, at.y, 1e-3F);
+    EXPECT_LT(glm::distance(*onMesh, at), 0.01F)
+        << Describe(at) << " is off the mesh; its nearest point is " << Describe(*onMesh);
   }
 }
 
