@@ -17,6 +17,7 @@
 #include "engine/persist/DataFolder.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/UIButton.h"
+#include "engine/ui/UIRect.h"
 #include "game/GameManager.h"
 #include "game/LevelController.h"
 #include "game/SaveData.h"
@@ -121,10 +122,24 @@ void GameTest::Lose() {
   level.checkLevelStatus();
 }
 
-void GameTest::Click(std::string_view path) const {
-  engine::UIButton* button = At(path).GetComponent<engine::UIButton>();
+void GameTest::Click(std::string_view path) {
+  engine::SceneObject& object = At(path);
+  engine::UIButton* button = object.GetComponent<engine::UIButton>();
   if (button == nullptr) throw std::runtime_error("no button at " + std::string(path));
-  button->Click();
+  if (world.InFrame()) {
+    button->Click();
+    return;
+  }
+  const auto* rect = object.GetComponent<engine::UIRect>();
+  if (rect == nullptr) throw std::runtime_error("no UIRect at " + std::string(path) + ": the button is never hit");
+  engine::ScriptedInput script;
+  script.Tap(rect->ScreenCentre());
+  script.FeedNextFrame(stages.input.State());
+  Frames(1);
+  if (stages.dispatch.PressedButton() != engine::Handle<engine::UIButton>(button))
+    ADD_FAILURE() << "the tap on " << path << " was taken by "
+                  << (stages.dispatch.PressedButton() ? stages.dispatch.PressedButton()->Object().Name() : "nothing");
+  Play(std::move(script));
 }
 
 glm::vec2 GameTest::ScreenPointOf(const glm::vec3& point) const {

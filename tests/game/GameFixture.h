@@ -52,8 +52,11 @@ protected:
   void Win();
   void WinWith(std::int32_t earned);
   void Lose();
-  // Presses the UI button at `path`, as a player's tap would.
-  void Click(std::string_view path) const;
+  // Taps the middle of the UI button at `path` through the input path, as a
+  // player would: down on one frame, up on the next, and the release frame has run.
+  // The test fails when another button takes the press. From inside a frame (a
+  // stage's step) no frames can be played, and the button is clicked at once.
+  void Click(std::string_view path);
   // ---- Playing through the input path ----------------------------------------
   // Gestures go into stages.input one frame's worth before each frame, so the press
   // dispatch, the tap targets and the assistant see what a finger would do.
