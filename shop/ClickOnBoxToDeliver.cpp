@@ -22,6 +22,12 @@ void ClickOnBoxToDeliver::Describe(engine::TypeBuilder<ClickOnBoxToDeliver>& typ
   type.Method<&ClickOnBoxToDeliver::ActivateCollider>("ActivateCollider");
 }
 
+void ClickOnBoxToDeliver::OnCreate() {
+  if (ShoeIndex < 1)
+    engine::log::Error("ClickOnBoxToDeliver on '" + Object().Name() + "': ShoeIndex " + std::to_string(ShoeIndex) +
+                       " names no shoe (they count from 1); its taps start no walk");
+}
+
 void ClickOnBoxToDeliver::OnActivate() {
   SwitchCollider(false);
   // A box hidden and shown again within the wait gets the whole wait again, not
@@ -41,7 +47,7 @@ void ClickOnBoxToDeliver::OnPressReleased() {
   PlayerController* player = PlayerController::Instance.Get();
   if (player == nullptr)
     engine::log::Error("ClickOnBoxToDeliver on '" + Object().Name() + "': no PlayerController to send");
-  if (player != nullptr && !player->PlayerHoldingBox) {
+  if (player != nullptr && !player->PlayerHoldingBox && ShoeIndex >= 1) {
     if (engine::SceneObject* marker = MyPositio.Get()) {
       player->PlayerHoldingShoe = false;
       player->HideAllShoesInPlayerHand(true);

@@ -18,6 +18,8 @@ public:
   std::int32_t ShoeIndex = 0;                    // its child position under BoxesForShoesReady + 1
   engine::Handle<engine::SceneObject> MyPositio; // marker tagged "Pisition_BoxReady"
 
+  // A ShoeIndex below 1 is logged here; that box's taps then start no walk.
+  void OnCreate() override;
   void OnActivate() override;
   void OnPressBegan() override;
   void OnPointerLeft() override;

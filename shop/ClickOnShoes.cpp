@@ -21,6 +21,12 @@ void ClickOnShoes::Describe(engine::TypeBuilder<ClickOnShoes>& type) {
   type.Field<&ClickOnShoes::HelpShoesClickable>("HelpShoesClickable");
 }
 
+void ClickOnShoes::OnCreate() {
+  if (ShoeIndex < 1)
+    engine::log::Error("ClickOnShoes on '" + Object().Name() + "': ShoeIndex " + std::to_string(ShoeIndex) +
+                       " names no shoe (they count from 1); its taps start no walk");
+}
+
 void ClickOnShoes::OnPressBegan() {
   if (!GameManager::GameRunning) return;
   if (TutorialScript::Instance && !HelpShoesClickable) return;
@@ -33,7 +39,7 @@ void ClickOnShoes::OnPressReleased() {
   if (!posHit) return;
   PlayerController* player = PlayerController::Instance.Get();
   if (player == nullptr) engine::log::Error("ClickOnShoes on '" + Object().Name() + "': no PlayerController to send");
-  if (player != nullptr && !player->PlayerHoldingBox) {
+  if (player != nullptr && !player->PlayerHoldingBox && ShoeIndex >= 1) {
     if (engine::SceneObject* marker = MyPositio.Get()) {
       player->PlayerUnderMove = true;
       player->MoveToPosition(*marker);

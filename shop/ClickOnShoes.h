@@ -18,6 +18,8 @@ public:
   engine::Handle<engine::SceneObject> MyPositio; // marker tagged "Position_Shoe"
   bool HelpShoesClickable = false;               // may be pressed while a tutorial is present
 
+  // A ShoeIndex below 1 is logged here; that shoe's taps then start no walk.
+  void OnCreate() override;
   void OnPressBegan() override;
   void OnPointerLeft() override;
   void OnPressReleased() override;

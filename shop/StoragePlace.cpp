@@ -19,6 +19,13 @@ void StoragePlace::Describe(engine::TypeBuilder<StoragePlace>& type) {
   type.Field<&StoragePlace::SavedBoxIndex>("SavedBoxIndex");
 }
 
+void StoragePlace::OnCreate() {
+  if (SavedBoxIndex >= 0) return;
+  engine::log::Error("StoragePlace on '" + Object().Name() + "': SavedBoxIndex " + std::to_string(SavedBoxIndex) +
+                     " is below 0; it starts empty");
+  SavedBoxIndex = 0;
+}
+
 void StoragePlace::OnPressBegan() {
   if (!GameManager::GameRunning) return;
   const PlayerController* player = PlayerController::Instance.Get();

@@ -18,6 +18,8 @@ public:
   engine::Handle<engine::SceneObject> SavedBoxParent; // one box model per shoe index; at most one shown
   std::int32_t SavedBoxIndex = 0;                     // 0: empty
 
+  // A negative SavedBoxIndex from the scene is logged and read as empty.
+  void OnCreate() override;
   void OnPressBegan() override;
   void OnPointerLeft() override;
   void OnPressReleased() override;

@@ -444,6 +444,51 @@ TEST_F(TapTargets, APackedBoxTakesNoPressForItsFirstSecondAndAFifthEachTimeItIsS
   EXPECT_EQ(Player().BoxToDeliverShoes.Get(), &packed);
 }
 
+// Impossible settings from a scene file: named with the object when the target
+// is created; the shoe and the packed box then send no one, the storage place starts empty.
+TEST_F(TapTargets, AnIndexThatNamesNoShoeIsLoggedAtCreationAndItsTapSendsNoOne) {
+  struct Case {
+    const char* name;
+    std::function<void(engine::SceneObject&)> add;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"Sneaker", [](engine::SceneObject& o) { o.AddComponent<ClickOnShoes>().ShoeIndex = 0; },
+       "ClickOnShoes on 'Sneaker': ShoeIndex 0 names no shoe (they count from 1); its taps start no walk"},
+      {"BootBox",
+       [](engine::SceneObject& o) {
+         o.AddComponent<engine::BoxCollider>();
+         o.AddComponent<ClickOnBoxToDeliver>().ShoeIndex = -2;
+       },
+       "ClickOnBoxToDeliver on 'BootBox': ShoeIndex -2 names no shoe (they count from 1); its taps start no walk"},
+      {"Rack", [](engine::SceneObject& o) { o.AddComponent<StoragePlace>().SavedBoxIndex = -1; },
+       "StoragePlace on 'Rack': SavedBoxIndex -1 is below 0; it starts empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.Clear();
+    engine::SceneObject& object = world.CreateObject(c.name);
+    object.SetActive(false);
+    c.add(object);
+    object.SetActive(true);
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{c.line});
+  }
+  std::vector<StoragePlace*> storage;
+  world.Find("Rack")->GetComponents(storage);
+  EXPECT_EQ(storage.at(0)->SavedBoxIndex, 0);
+
+  StartLevel(2);
+  ShelfShoe(kShoe).ShoeIndex = 0;
+  Tap(ShelfShoe(0));
+  EXPECT_TRUE(Still());
+  ClickOnBoxToDeliver& packed = ShowPackedBox();
+  packed.ShoeIndex = 0;
+  Tap(packed);
+  EXPECT_TRUE(Still());
+  EXPECT_EQ(ButtonSounds(), 2) << "both taps are answered as refused ones";
+  EXPECT_EQ(Haptics(), Medium(2));
+}
+
 // A shoe taken from the shelf and carried to an open box, all by taps.
 class Packing : public TapTargets {
 protected:
