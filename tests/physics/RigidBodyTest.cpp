@@ -109,6 +109,38 @@ TEST_F(RigidBodyTest, ABodyAsleepOnAColliderThatIsSwitchedOffFalls) {
   EXPECT_NEAR(crate.Position().y, 0.5F, 0.05F) << "on the floor";
 }
 
+// Drag takes e^-Drag of the speed away each second, as losing Drag x step of it
+// each fixed step adds up to.
+TEST_F(RigidBodyTest, DragSlowsABodyByItsRatePerSecond) {
+  float z = 0.0F;
+  for (const float drag : {0.0F, 0.5F, 2.0F}) {
+    RigidBody& body = Floating(world, "Shoe", 1.0F);
+    body.Object().SetPosition({0.0F, 0.0F, z});
+    body.Drag = drag;
+    body.AddForce({600.0F, 0.0F, 0.0F}); // 10 units per second after the first step
+    Frames(1);
+    const float start = body.Velocity().x;
+    Frames(60);
+    EXPECT_NEAR(body.Velocity().x, start * std::exp(-drag), 0.02F * start) << "drag " << drag;
+    z += 5.0F;
+  }
+}
+
+TEST_F(RigidBodyTest, AKinematicBodyWalkedIntoADynamicOnePushesIt) {
+  Box("Floor", {0.0F, -0.5F, 0.0F}, {40.0F, 1.0F, 40.0F});
+  SceneObject& crate = Box("Crate", {0.0F, 0.5F, 0.0F});
+  crate.AddComponent<RigidBody>();
+  SceneObject& walker = Box("Walker", {-3.0F, 0.6F, 0.0F}, {1.0F, 1.2F, 1.0F});
+  walker.AddComponent<RigidBody>().IsKinematic = true;
+  Frames(30);
+  for (int frame = 0; frame < 90; ++frame) {
+    walker.SetPosition(walker.Position() + glm::vec3(0.05F, 0.0F, 0.0F));
+    Frames(1);
+  }
+  EXPECT_NEAR(walker.Position().x, 1.5F, 1e-3F) << "the walker goes where it is put";
+  EXPECT_GT(crate.Position().x, 1.5F) << "the crate was pushed ahead of it";
+}
+
 TEST_F(RigidBodyTest, AnImpossibleMassIsLoggedOnceAndTakenAsOne) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   for (const float mass : {0.0F, -2.0F, nan}) {
