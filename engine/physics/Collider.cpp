@@ -22,6 +22,19 @@ bool IsSize(float value) { return std::isfinite(value) && value >= 0.0F; }
 
 glm::vec3 Magnitudes(const glm::vec3& scale) { return glm::abs(scale); }
 
+// A huge scale can carry a good setting past any float (or to inf x 0).
+float Bounded(float extent) {
+  if (std::isnan(extent)) return 0.0F;
+  return std::min(extent, ColliderShape::kLargest);
+}
+
+ColliderShape Bounded(ColliderShape shape) {
+  for (int axis = 0; axis < 3; ++axis) shape.halfExtents[axis] = Bounded(shape.halfExtents[axis]);
+  shape.radius = Bounded(shape.radius);
+  shape.length = Bounded(shape.length);
+  return shape;
+}
+
 } // namespace
 
 void Collider::OnActivate() {
@@ -62,7 +75,7 @@ ColliderShape BoxCollider::ScaledShape(const glm::vec3& scale) {
   ColliderShape shape;
   shape.kind = ColliderShape::Kind::Box;
   shape.halfExtents = Size * Magnitudes(scale) * 0.5F;
-  return shape;
+  return Bounded(shape);
 }
 
 ColliderShape SphereCollider::ScaledShape(const glm::vec3& scale) {
@@ -74,7 +87,7 @@ ColliderShape SphereCollider::ScaledShape(const glm::vec3& scale) {
   ColliderShape shape;
   shape.kind = ColliderShape::Kind::Sphere;
   shape.radius = Radius * std::max({magnitudes.x, magnitudes.y, magnitudes.z});
-  return shape;
+  return Bounded(shape);
 }
 
 ColliderShape CapsuleCollider::ScaledShape(const glm::vec3& scale) {
@@ -99,7 +112,7 @@ ColliderShape CapsuleCollider::ScaledShape(const glm::vec3& scale) {
   shape.axis = axis;
   shape.radius = Radius * across;
   shape.length = std::max(0.0F, Height * magnitudes[axis] - 2.0F * shape.radius);
-  return shape;
+  return Bounded(shape);
 }
 
 void BoxCollider::Describe(TypeBuilder<BoxCollider>& type) {

@@ -33,6 +33,9 @@ class Physics;
 // A collider's shape in world units, its object's scale applied: what the
 // physics world builds. Bad settings never reach it.
 struct ColliderShape {
+  // World units; a shape scaled past this is cut to it, so that no bounding box
+  // overflows.
+  static constexpr float kLargest = 1e5F;
   enum class Kind { Box, Sphere, Capsule };
   Kind kind = Kind::Box;
   glm::vec3 halfExtents{0.5F}; // box

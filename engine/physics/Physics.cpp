@@ -7,8 +7,11 @@
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <fmt/format.h>
+
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/log/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/ShapeRaycast.h"
@@ -67,6 +70,11 @@ struct Touching final : btCollisionWorld::ContactResultCallback {
   }
 };
 
+bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const glm::quat& q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
 bool KeptAcrossLoads(const SceneObject& object) {
   const SceneObject* root = &object;
   while (root->Parent() != nullptr) root = root->Parent();
@@ -82,7 +90,8 @@ struct Physics::Impl {
     Kind kind = Kind::Static;
     ColliderShape built;
     float mass = 0.0F;
-    bool follower = false; // a dynamic body's further collider, following its object
+    bool follower = false;    // a dynamic body's further collider, following its object
+    bool saidNowhere = false; // its object stood at a point that is not finite
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btDefaultMotionState> motion; // kinematic bodies: where the object wants it
     std::unique_ptr<btCollisionObject> object;
@@ -143,11 +152,26 @@ struct Physics::Impl {
     return true;
   }
 
-  static btTransform ShapeTransform(const Pose& pose, const glm::vec3& center, glm::vec3& position,
-                                    glm::quat& rotation) {
-    position = pose.TransformPoint(center);
+  // Where the shape of a collider centred at `center` stands under `pose`; false,
+  // with the outputs left as they were, when that is no point a float can hold.
+  static bool Place(const Pose& pose, const glm::vec3& center, glm::vec3& position, glm::quat& rotation) {
+    const glm::vec3 placed = pose.TransformPoint(center);
+    if (!Finite(placed) || !Finite(pose.rotation)) return false;
+    position = placed;
     rotation = pose.rotation;
-    return btTransform(ToBullet(rotation), ToBullet(position));
+    return true;
+  }
+
+  static btTransform Transform(const Entry& entry) {
+    return btTransform(ToBullet(entry.rotation), ToBullet(entry.position));
+  }
+
+  // Says once per collider that its object stands nowhere a shape can be.
+  static void SayNowhere(Entry& entry, const SceneObject& object) {
+    if (entry.saidNowhere) return;
+    entry.saidNowhere = true;
+    log::Error(fmt::format("physics: '{}' stands at a point that is not finite; its collider stays where it was",
+                           object.Name()));
   }
 
   void Build(int slot, Collider& collider) {
@@ -162,7 +186,8 @@ struct Physics::Impl {
     const Pose pose = object.WorldPose();
     entry.built = collider.ScaledShape(pose.scale);
     entry.shape = MakeShape(entry.built);
-    const btTransform transform = ShapeTransform(pose, collider.SafeCenter(), entry.position, entry.rotation);
+    if (!Place(pose, collider.SafeCenter(), entry.position, entry.rotation)) SayNowhere(entry, object);
+    const btTransform transform = Transform(entry);
 
     switch (entry.kind) {
     case Kind::Static: {
@@ -298,16 +323,17 @@ struct Physics::Impl {
         Rebuild(entry, *collider);
         continue;
       }
-      glm::vec3 position;
-      glm::quat rotation;
-      const btTransform transform = ShapeTransform(pose, collider->SafeCenter(), position, rotation);
       if (entry.kind == Kind::Dynamic) {
         body->Repair();
         Tune(static_cast<btRigidBody&>(*entry.object), *body);
       }
+      glm::vec3 position = entry.position;
+      glm::quat rotation = entry.rotation;
+      if (!Place(pose, collider->SafeCenter(), position, rotation)) SayNowhere(entry, collider->Object());
       if (position == entry.position && rotation == entry.rotation) continue;
       entry.position = position;
       entry.rotation = rotation;
+      const btTransform transform = Transform(entry);
       entry.object->setWorldTransform(transform);
       if (entry.kind == Kind::Kinematic) {
         entry.motion->setWorldTransform(transform);
@@ -325,7 +351,7 @@ struct Physics::Impl {
       if (!entry.used) continue;
       RigidBody* body = entry.body.Get();
       if (body == nullptr || body->pendingForce_ == glm::vec3(0.0F)) continue;
-      if (entry.kind == Kind::Dynamic) {
+      if (entry.kind == Kind::Dynamic && Finite(body->pendingForce_)) {
         auto& rigid = static_cast<btRigidBody&>(*entry.object);
         rigid.activate(true);
         rigid.applyCentralForce(ToBullet(body->pendingForce_));
@@ -364,11 +390,22 @@ struct Physics::Impl {
       const btTransform& transform = rigid.getWorldTransform();
       SceneObject& object = collider->Object();
       const glm::quat rotation = glm::normalize(ToGlm(transform.getRotation()));
+      const glm::vec3 origin = ToGlm(transform.getOrigin());
+      if (!Finite(origin) || !Finite(rotation) || !Finite(ToGlm(rigid.getLinearVelocity()))) {
+        // Pushed past what a float holds: the body stops where it last was.
+        SayNowhere(entry, object);
+        rigid.setWorldTransform(Transform(entry));
+        rigid.setInterpolationWorldTransform(Transform(entry));
+        rigid.setLinearVelocity(btVector3(0.0F, 0.0F, 0.0F));
+        rigid.setAngularVelocity(btVector3(0.0F, 0.0F, 0.0F));
+        body->velocity_ = glm::vec3(0.0F);
+        continue;
+      }
       const glm::vec3 offset = rotation * (object.LossyScale() * collider->Center);
       object.SetRotation(rotation);
-      object.SetPosition(ToGlm(transform.getOrigin()) - offset);
+      object.SetPosition(origin - offset);
       // Read back what the object holds now, so the next sync sees no teleport.
-      ShapeTransform(object.WorldPose(), collider->Center, entry.position, entry.rotation);
+      Place(object.WorldPose(), collider->Center, entry.position, entry.rotation);
       body->velocity_ = ToGlm(rigid.getLinearVelocity());
     }
   }

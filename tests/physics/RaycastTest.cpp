@@ -219,6 +219,34 @@ TEST_F(RaycastTest, AnImpossibleShapeSettingIsLoggedOnceWithTheObjectAndTheDefau
   }
 }
 
+// Each of these would give the simulation a bounding box or a body of NaN, after
+// which no ray or step could be trusted.
+TEST_F(RaycastTest, NumbersNoFloatHoldsNeverReachTheSimulation) {
+  const float huge = std::numeric_limits<float>::max();
+  SceneObject& lost = Box("Lost", {0.0F, 0.0F, 0.0F});
+  Frames(1);
+  lost.SetPosition({std::numeric_limits<float>::infinity(), 0.0F, 0.0F});
+  Frames(2);
+  EXPECT_EQ(PickedAt(0.0F, 0.0F), "Lost") << "it stays where it was";
+  int said = 0;
+  for (const std::string& line : log.Texts())
+    said += line == "physics: 'Lost' stands at a point that is not finite; its collider stays where it was";
+  EXPECT_EQ(said, 1);
+
+  SceneObject& giant = Box("Giant", {300.0F, 0.0F, 0.0F}, glm::vec3(1e30F));
+  giant.SetLocalScale(glm::vec3(1e30F));
+  SceneObject& rocket = Box("Rocket", {-300.0F, 0.0F, 0.0F});
+  RigidBody& body = rocket.AddComponent<RigidBody>();
+  body.UseGravity = false;
+  body.AddForce({huge, 0.0F, 0.0F});
+  body.AddForce({huge, 0.0F, 0.0F});
+  Box("Plain", {-30.0F, 0.0F, 20.0F});
+  Frames(3);
+  EXPECT_EQ(PickedAt(-30.0F, 20.0F), "Plain") << "from inside the giant, which is cut to a size a float holds";
+  EXPECT_TRUE(std::isfinite(rocket.Position().x));
+  EXPECT_TRUE(std::isfinite(body.Velocity().x));
+}
+
 TEST_F(RaycastTest, AColliderInAWorldWithoutPhysicsSaysSoOnceAndStaysInert) {
   World bare;
   SceneObject& box = bare.CreateObject("Lonely");
