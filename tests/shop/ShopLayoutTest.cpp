@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/camera/Camera.h"
@@ -117,6 +118,16 @@ protected:
     return markers;
   }
 
+  // Each marker once, in the order Markers() first names it.
+  std::vector<Marker> DistinctMarkers() const {
+    std::vector<Marker> distinct;
+    for (const Marker& marker : Markers())
+      if (std::none_of(distinct.begin(), distinct.end(),
+                       [&](const Marker& seen) { return seen.object == marker.object; }))
+        distinct.push_back(marker);
+    return distinct;
+  }
+
   // The target's box collider: on the portrait screen whole, under none of the
   // shown buttons, and the first thing a ray through its screen point meets.
   void ExpectTappable(const engine::SceneObject& target, const std::string& what) {
@@ -159,12 +170,15 @@ protected:
   // Every tap target as a player can see it: the shelf shoes, the open boxes and
   // the storage place as the level starts, then each round of packed boxes, one
   // of each open box at a time, shown in their open box's place as the packing
-  // leaves them.
-  void ExpectEveryTargetTappable() {
-    for (const ClickOnShoes* shoe : All<ClickOnShoes>())
-      ExpectTappable(shoe->Object(), "shelf shoe " + shoe->Object().Name());
-    for (const ClickOnBoxToPack* box : OpenBoxes()) ExpectTappable(box->Object(), "open box " + box->Object().Name());
-    for (const StoragePlace* storage : All<StoragePlace>()) ExpectTappable(storage->Object(), "the storage place");
+  // leaves them. `before` runs ahead of each target's check.
+  void ExpectEveryTargetTappable(const std::function<void(const engine::SceneObject&)>& before = {}) {
+    auto check = [&](const engine::SceneObject& target, const std::string& what) {
+      if (before) before(target);
+      ExpectTappable(target, what);
+    };
+    for (const ClickOnShoes* shoe : All<ClickOnShoes>()) check(shoe->Object(), "shelf shoe " + shoe->Object().Name());
+    for (const ClickOnBoxToPack* box : OpenBoxes()) check(box->Object(), "open box " + box->Object().Name());
+    for (const StoragePlace* storage : All<StoragePlace>()) check(storage->Object(), "the storage place");
     const std::size_t shoes = Shelf().ChildCount();
     for (std::size_t k = 0; k < shoes; ++k) {
       std::vector<engine::SceneObject*> shown;
@@ -178,7 +192,7 @@ protected:
         shown.push_back(&packed);
       }
       for (const engine::SceneObject* packed : shown)
-        ExpectTappable(*packed, "packed box " + packed->Parent()->Name() + "/" + packed->Name());
+        check(*packed, "packed box " + packed->Parent()->Name() + "/" + packed->Name());
       for (engine::SceneObject* packed : shown) packed->SetActive(false);
       for (ClickOnBoxToPack* box : OpenBoxes()) box->Object().SetActive(true);
     }
@@ -310,11 +324,10 @@ TEST_F(ShopLayout, OnlyTheShoeTheTutorialOrdersTakesPressesThereAndTheHandPoints
 TEST_F(ShopLayout, TheAssistantComesToRestWithinArrivalReachOfEveryMarker) {
   auto* agent = Assistant().GetComponent<engine::NavAgent>();
   ASSERT_NE(agent, nullptr);
-  std::vector<const engine::SceneObject*> visited;
-  for (const Marker& marker : Markers()) {
+  const std::vector<Marker> markers = DistinctMarkers();
+  EXPECT_GE(markers.size(), kLeastShoes + 2 + 1);
+  for (const Marker& marker : markers) {
     ASSERT_NE(marker.object, nullptr) << marker.what;
-    if (std::find(visited.begin(), visited.end(), marker.object) != visited.end()) continue;
-    visited.push_back(marker.object);
     SCOPED_TRACE(marker.what + " at " + Describe(marker.object->Position()));
     // From wherever the last walk left it, as a player's next tap would.
     ASSERT_TRUE(agent->SetDestination(marker.object->Position()));
@@ -327,7 +340,19 @@ TEST_F(ShopLayout, TheAssistantComesToRestWithinArrivalReachOfEveryMarker) {
     EXPECT_LE(std::abs(off.z), PlayerController::kArrivalDistance) << Describe(off);
     EXPECT_LE(glm::length(off), PlayerController::kArrivalDistance) << "the arrival step measures it in 3D";
   }
-  EXPECT_GE(visited.size(), kLeastShoes + 2 + 1);
+}
+
+TEST_F(ShopLayout, ATapOnTheAssistantPassingInFrontOfATargetReachesTheTarget) {
+  const engine::Handle<engine::Camera> camera = engine::Camera::Main(world);
+  ASSERT_TRUE(camera);
+  const glm::vec3 ahead = camera->Object().Rotation() * glm::vec3(0.0F, 0.0F, 1.0F);
+  const glm::vec3 towardCamera = glm::normalize(glm::vec3(-ahead.x, 0.0F, -ahead.z));
+  const float floor = Assistant().Position().y;
+  ExpectEveryTargetTappable([&](const engine::SceneObject& target) {
+    // On the floor just this side of the target, its body over the target on the screen.
+    const glm::vec3 at = target.Position();
+    Assistant().SetPosition(glm::vec3(at.x, floor, at.z) + towardCamera * 0.7F);
+  });
 }
 
 } // namespace
