@@ -12,10 +12,13 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <glm/trigonometric.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/camera/Camera.h"
@@ -101,20 +104,24 @@ protected:
 
   struct Marker {
     std::string what;
+    const engine::SceneObject* target;
     const engine::SceneObject* object;
     const char* tag;
   };
-  // Every destination marker the content's tap targets name.
+  // Every destination marker the content's tap targets name, with its target.
   std::vector<Marker> Markers() const {
     std::vector<Marker> markers;
     for (const ClickOnShoes* shoe : All<ClickOnShoes>())
-      markers.push_back({"shelf shoe " + shoe->Object().Name(), shoe->MyPositio.Get(), "Position_Shoe"});
+      markers.push_back(
+          {"shelf shoe " + shoe->Object().Name(), &shoe->Object(), shoe->MyPositio.Get(), "Position_Shoe"});
     for (const ClickOnBoxToPack* box : All<ClickOnBoxToPack>())
-      markers.push_back({"open box " + box->Object().Name(), box->MyPositio.Get(), "Position_Box"});
+      markers.push_back({"open box " + box->Object().Name(), &box->Object(), box->MyPositio.Get(), "Position_Box"});
     for (const ClickOnBoxToDeliver* box : All<ClickOnBoxToDeliver>())
-      markers.push_back({"packed box " + box->Object().Name(), box->MyPositio.Get(), "Pisition_BoxReady"});
+      markers.push_back({"packed box " + box->Object().Parent()->Name() + "/" + box->Object().Name(), &box->Object(),
+                         box->MyPositio.Get(), "Pisition_BoxReady"});
     for (const StoragePlace* storage : All<StoragePlace>())
-      markers.push_back({"storage place " + storage->Object().Name(), storage->MyPositio.Get(), "StoragePlace"});
+      markers.push_back(
+          {"storage place " + storage->Object().Name(), &storage->Object(), storage->MyPositio.Get(), "StoragePlace"});
     return markers;
   }
 
@@ -266,6 +273,37 @@ TEST_F(ShopLayout, EveryMarkerCarriesItsTargetsTagAndStandsOnTheFloorAtTheAssist
     EXPECT_LT(glm::distance(*onMesh, at), 0.01F)
         << Describe(at) << " is off the mesh; its nearest point is " << Describe(*onMesh);
   }
+}
+
+TEST_F(ShopLayout, EachTargetSendsTheAssistantToTheMarkerOfItsKindNearestIt) {
+  auto across = [](const glm::vec3& a, const glm::vec3& b) {
+    return glm::distance(glm::vec2(a.x, a.z), glm::vec2(b.x, b.z));
+  };
+  const std::vector<Marker> markers = Markers();
+  for (const Marker& marker : markers) {
+    SCOPED_TRACE(marker.what);
+    ASSERT_NE(marker.object, nullptr);
+    const glm::vec3 at = marker.target->Position();
+    const engine::SceneObject* nearest = nullptr;
+    for (const Marker& other : markers)
+      if (std::string_view(other.tag) == marker.tag && other.object != nullptr &&
+          (nearest == nullptr || across(at, other.object->Position()) < across(at, nearest->Position())))
+        nearest = other.object;
+    EXPECT_EQ(nearest, marker.object) << "it sends the assistant to " << marker.object->Name() << ", but "
+                                      << nearest->Name() << " stands nearer";
+    EXPECT_LT(across(at, marker.object->Position()), 1.2F) << "the assistant stands within reach of what it takes";
+  }
+}
+
+TEST_F(ShopLayout, PuttingABoxDownTurnsTheAssistantToFaceTheStoragePlace) {
+  const std::vector<StoragePlace*> storages = All<StoragePlace>();
+  ASSERT_EQ(storages.size(), 1U);
+  ASSERT_TRUE(storages.front()->MyPositio);
+  // The put-down turns the assistant to the world rotation (0, 0, 0): it looks along world +z.
+  const glm::vec3 way = storages.front()->Object().Position() - storages.front()->MyPositio->Position();
+  const glm::vec2 across = glm::normalize(glm::vec2(way.x, way.z));
+  EXPECT_GT(across.y, std::cos(glm::radians(15.0F)))
+      << "from its marker the storage place lies toward (" << across.x << ", " << across.y << ")";
 }
 
 TEST_F(ShopLayout, EveryTapTargetCanBeTappedFromTheStartPoseAndFromTheTutorialsPose) {
