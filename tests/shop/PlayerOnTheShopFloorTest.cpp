@@ -16,6 +16,7 @@
 #include "shop/ClickOnBoxToDeliver.h"
 #include "shop/ClickOnBoxToPack.h"
 #include "shop/ClickOnShoes.h"
+#include "shop/CustomerScript.h"
 #include "shop/PlayerController.h"
 #include "shop/StoragePlace.h"
 #include "tests/game/GameFixture.h"
@@ -300,6 +301,100 @@ TEST_F(ShopFloorPlay, InTheTutorialTheShoeShowsHintThreeAndPullsTheCameraBackThe
 
   TapAndArrive(OpenBox().Object());
   EXPECT_EQ(HintShown(), 4);
+}
+
+// Customers come with their own behaviour; until their taps exist, the walk to a
+// serving spot is started as a customer tap starts it.
+class ServingOnTheShopFloor : public ShopFloorPlay {
+protected:
+  void BringInTheFirstCustomer(std::int32_t level) {
+    StartLevel(level);
+    Seconds(1.1); // the level brings its first customer in 1 s after the start
+    customer = LevelCustomer();
+    ASSERT_NE(customer, nullptr);
+    ASSERT_TRUE(customer->Object().ActiveInScene());
+    customer->MyOrderedShoeIndex = 2;
+    customer->CustomerStatus = 1;
+    Player().CustomerScriptReff = customer;
+  }
+  CustomerScript* LevelCustomer() const {
+    for (std::size_t i = 0; i < world.RootCount(); ++i)
+      if (engine::SceneObject* customers = world.Root(i).FindChild("Customers"))
+        return customers->Child(0).GetComponent<CustomerScript>();
+    return nullptr;
+  }
+  void WalkToTheCustomer() {
+    engine::audio::Recorder().Clear();
+    Player().PlayerUnderMove = true;
+    Player().MoveToPosition(*customer->MyPositio);
+    ASSERT_TRUE(WalkUntilArrived()) << "the assistant did not reach the serving spot";
+  }
+  // On the serving spot with the back to the customer: only the arrival's own turn
+  // can make it face the customer (a walk's last steps turn it roughly that way).
+  void StandOnTheSpotWithTheBackToTheCustomer() {
+    engine::SceneObject& assistant = Player().Object();
+    assistant.SetPosition(customer->MyPositio->Position());
+    const glm::vec3 away = 2.0F * assistant.Position() - customer->Object().Position();
+    assistant.LookAt(glm::vec3(away.x, assistant.Position().y, away.z));
+    ASSERT_FALSE(FacesTheCustomer());
+  }
+  bool FacesTheCustomer() const {
+    glm::vec3 toCustomer = customer->Object().Position() - Player().Object().Position();
+    toCustomer.y = 0.0F;
+    return glm::dot(glm::normalize(toCustomer), Player().Object().Forward()) > 0.999F;
+  }
+
+  CustomerScript* customer = nullptr;
+};
+
+TEST_F(ServingOnTheShopFloor, GreetingAWaitingCustomerShowsItsBubbleAndItFollows) {
+  BringInTheFirstCustomer(2);
+  StandOnTheSpotWithTheBackToTheCustomer();
+  WalkToTheCustomer();
+  EXPECT_TRUE(customer->SpeechBubble->ActiveSelf());
+  EXPECT_EQ(customer->CustomerStatus, 2);
+  EXPECT_EQ(AssistantEquals(), 2);
+  EXPECT_TRUE(FacesTheCustomer());
+}
+
+TEST_F(ServingOnTheShopFloor, InTheTutorialGreetingTheCustomerShowsHintTwo) {
+  BringInTheFirstCustomer(1);
+  WalkToTheCustomer();
+  EXPECT_EQ(HintShown(), 2);
+}
+
+TEST_F(ServingOnTheShopFloor, AWrongBoxIsRefusedWithItsSoundAndTheRightOneIsTaken) {
+  BringInTheFirstCustomer(2);
+  WalkToTheCustomer();
+  PickUpBox(3);
+  log.Clear();
+  StandOnTheSpotWithTheBackToTheCustomer();
+  WalkToTheCustomer();
+  EXPECT_EQ(AssistantEquals(), 5);
+  EXPECT_TRUE(FacesTheCustomer());
+  EXPECT_EQ(ShownShoe(BoxesInHand()), 3) << "the box stays in hand until the hand-over";
+  Seconds(0.45);
+  EXPECT_EQ(Plays("Wrong"), 0);
+  Seconds(0.1);
+  EXPECT_EQ(Plays("Wrong"), 1);
+  EXPECT_TRUE(log.Contains("I Didnt order this Shoes............."));
+  EXPECT_EQ(AssistantEquals(), 3);
+  EXPECT_TRUE(Player().PlayerHoldingBox);
+  EXPECT_EQ(ShownShoe(BoxesInHand()), 3);
+  EXPECT_EQ(customer->CustomerStatus, 2);
+  EXPECT_EQ(Player().CustomerScriptReff, engine::Handle<CustomerScript>(customer));
+
+  customer->MyOrderedShoeIndex = 3; // read at the hand-over, not at the greeting
+  WalkToTheCustomer();
+  Seconds(0.55);
+  EXPECT_EQ(Plays("Collected"), 1);
+  EXPECT_EQ(Plays("Wrong"), 0);
+  EXPECT_EQ(AssistantEquals(), 2);
+  EXPECT_FALSE(Player().PlayerHoldingBox);
+  EXPECT_EQ(ShownShoe(BoxesInHand()), 0);
+  EXPECT_FALSE(Player().CustomerScriptReff);
+  for (const engine::Handle<engine::SceneObject>& open : GameManager::Instance->PackingBoxes_Open)
+    EXPECT_TRUE(open->ActiveInScene()) << open->Name() << " is shown again on the packing table";
 }
 
 } // namespace
