@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <fmt/format.h>
@@ -238,6 +239,34 @@ struct Navigation::Impl {
     return NearestOnMesh(point, glm::vec3(far), ref, onMesh);
   }
 
+  // The point nearest `target` of all the floor a walk from `start` can reach (the
+  // partial path of a search is no guide: it ends where its estimate was best).
+  // Replaces `ref` and `target`; false when nothing is reachable.
+  bool NearestReachable(dtPolyRef start, const glm::vec3& from, dtPolyRef& ref, glm::vec3& target) const {
+    constexpr int kMaxReachable = 1024;
+    std::vector<dtPolyRef> reachable(kMaxReachable);
+    int count = 0;
+    const float everywhere = 2.0F * glm::distance(boundsMin, boundsMax) + 1.0F;
+    if (dtStatusFailed(query->findPolysAroundCircle(start, &from.x, everywhere, &filter, reachable.data(), nullptr,
+                                                    nullptr, &count, kMaxReachable)))
+      return false;
+    float best = std::numeric_limits<float>::max();
+    const glm::vec3 wanted = target;
+    for (int i = 0; i < count; ++i) {
+      glm::vec3 closest{0.0F};
+      if (dtStatusFailed(
+              query->closestPointOnPoly(reachable[static_cast<std::size_t>(i)], &wanted.x, &closest.x, nullptr)))
+        continue;
+      const float distance = glm::distance(closest, wanted);
+      if (distance < best) {
+        best = distance;
+        ref = reachable[static_cast<std::size_t>(i)];
+        target = closest;
+      }
+    }
+    return best < std::numeric_limits<float>::max();
+  }
+
   // Avoidance keeps an agent its radius off the mesh's edges, which already lie an
   // agent's radius off every obstacle, and separation pushes it from agents standing
   // metres away: near its destination the agent comes straight in, or a marker by a
@@ -295,19 +324,14 @@ struct Navigation::Impl {
     if (crowd && crowdIndex >= 0) crowd->resetMoveTarget(crowdIndex);
   }
 
-  bool Arrived(const NavAgent& agent, const dtCrowdAgent& crowdAgent) const {
-    const float dx = crowdAgent.npos[0] - agent.meshTarget_.x;
-    const float dz = crowdAgent.npos[2] - agent.meshTarget_.z;
-    const float reach = std::max(agent.UsedSettings().stoppingDistance, kArrivedDistance);
-    if (dx * dx + dz * dz <= reach * reach) return true;
-    // A target the mesh does not join ends where the path does.
-    if (crowdAgent.targetState != DT_CROWDAGENT_TARGET_VALID || crowdAgent.ncorners == 0) return false;
-    const int last = crowdAgent.ncorners - 1;
-    if ((crowdAgent.cornerFlags[last] & DT_STRAIGHTPATH_END) == 0) return false;
-    const float* end = &crowdAgent.cornerVerts[last * 3];
-    const float ex = crowdAgent.npos[0] - end[0];
-    const float ez = crowdAgent.npos[2] - end[2];
-    return ex * ex + ez * ez <= kArrivedDistance * kArrivedDistance;
+  // Distance across the floor to the destination; walks only ever aim at floor they
+  // can reach, so the path ends there too.
+  static float DistanceToEnd(const NavAgent& agent, const dtCrowdAgent& crowdAgent) {
+    return std::hypot(crowdAgent.npos[0] - agent.meshTarget_.x, crowdAgent.npos[2] - agent.meshTarget_.z);
+  }
+
+  static bool Arrived(const NavAgent& agent, const dtCrowdAgent& crowdAgent) {
+    return DistanceToEnd(agent, crowdAgent) <= std::max(agent.UsedSettings().stoppingDistance, kArrivedDistance);
   }
 
   // Writes the crowd's motion to the object: position on the floor, and a turn
@@ -577,11 +601,9 @@ void Navigation::Step(World& world) {
       impl.PlaceAtObject(entry, agent);
       continue;
     }
-    const float* at = impl.crowd->getAgent(entry.crowdIndex)->npos;
-    const float dx = at[0] - agent.meshTarget_.x;
-    const float dz = at[2] - agent.meshTarget_.z;
     const float near = std::max(1.0F, 4.0F * agent.UsedSettings().radius);
-    const dtCrowdAgentParams params = impl.ParamsOf(agent, dx * dx + dz * dz < near * near);
+    const float left = Impl::DistanceToEnd(agent, *impl.crowd->getAgent(entry.crowdIndex));
+    const dtCrowdAgentParams params = impl.ParamsOf(agent, left < near);
     impl.crowd->updateAgentParameters(entry.crowdIndex, &params);
   }
   const float dt = world.GetClock().DeltaTime();
@@ -690,6 +712,22 @@ void Navigation::Walk(NavAgent& agent) {
   dtPolyRef ref = 0;
   glm::vec3 onMesh{0.0F};
   if (!impl.NearestOnMesh(agent.meshTarget_, glm::vec3(0.5F), ref, onMesh)) return;
+  // A destination on floor the agent's own does not join becomes the nearest point
+  // it can reach: the crowd, given the first, would stand still for ever.
+  const dtPolyRef start = impl.crowd->getAgent(entry->crowdIndex)->corridor.getFirstPoly();
+  std::array<dtPolyRef, kMaxPathPolys> path{};
+  int count = 0;
+  const glm::vec3 from(impl.crowd->getAgent(entry->crowdIndex)->npos[0],
+                       impl.crowd->getAgent(entry->crowdIndex)->npos[1],
+                       impl.crowd->getAgent(entry->crowdIndex)->npos[2]);
+  if (start != 0 &&
+      dtStatusSucceed(
+          impl.query->findPath(start, ref, &from.x, &onMesh.x, &impl.filter, path.data(), &count, kMaxPathPolys)) &&
+      count > 0 && path[static_cast<std::size_t>(count - 1)] != ref &&
+      impl.NearestReachable(start, from, ref, onMesh)) {
+    agent.meshTarget_ = onMesh;
+    agent.destination_ = glm::vec3(onMesh.x, impl.FloorHeight(onMesh), onMesh.z);
+  }
   impl.crowd->requestMoveTarget(entry->crowdIndex, ref, &onMesh.x);
 }
 

@@ -170,6 +170,20 @@ TEST_F(NavAgentTest, AnAgentFarOffTheMeshStartsItsWalkFromTheNearestPointOfTheMe
   EXPECT_LT(glm::distance(agent.Object().Position(), glm::vec3(0.0F, kFloorY, -1.0F)), kArrival);
 }
 
+TEST_F(NavAgentTest, AWalkToFloorItsOwnDoesNotJoinEndsAtTheNearestPointItCanReach) {
+  AddFloor();
+  SceneObject& island = world.CreateObject("Island");
+  island.SetPosition({12.0F, kFloorY, 0.0F});
+  island.AddComponent<NavMeshSurface>().Size = {3.0F, 0.0F, 3.0F};
+  NavAgent& agent = AddAgent("Customer", {0.0F, kFloorY, 0.0F});
+  ASSERT_TRUE(agent.SetDestination({12.0F, kFloorY, 0.0F}));
+  EXPECT_NEAR(agent.Destination().x, 7.0F - 0.4F, 0.12F);
+  ASSERT_TRUE(WalkEnds(agent));
+  // At the edge of its own floor nearest the island.
+  EXPECT_NEAR(agent.Object().Position().x, 7.0F - 0.4F, 0.12F);
+  EXPECT_NEAR(agent.Object().Position().z, 0.0F, 0.12F);
+}
+
 TEST_F(NavAgentTest, TheWalkEndsAsSoonAsItIsWithinTheStoppingDistance) {
   AddFloor();
   NavAgent& agent = AddAgent("Customer", {-5.0F, kFloorY, 0.0F}, 1.0F);
