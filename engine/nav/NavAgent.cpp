@@ -60,6 +60,11 @@ Navigation* NavAgent::FindNavigation(const char* what) const {
 }
 
 bool NavAgent::SetDestination(const glm::vec3& target) {
+  if (!IsActive()) {
+    log::Error(
+        fmt::format("navigation: agent '{}' was given a destination while inactive; it keeps none", Object().Name()));
+    return false;
+  }
   Navigation* navigation = FindNavigation("was given a destination");
   if (navigation == nullptr) return false;
   glm::vec3 onMesh{0.0F};
@@ -72,7 +77,7 @@ bool NavAgent::SetDestination(const glm::vec3& target) {
   meshTarget_ = onMesh;
   destination_ = onFloor;
   hasPath_ = true;
-  if (!stopped_ && IsActive()) navigation->Walk(*this);
+  if (!stopped_) navigation->Walk(*this);
   return true;
 }
 

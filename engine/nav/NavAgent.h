@@ -38,7 +38,8 @@ public:
   float Height = 2.0F;           // world units [Limit: > 0]
 
   // Starts (or replaces) a walk to the point on the mesh nearest `target`. Returns
-  // false, logged, when no mesh lies near it; the agent then keeps what it had.
+  // false, logged, when the agent is inactive or the scene has no mesh; the agent
+  // then keeps what it had.
   bool SetDestination(const glm::vec3& target);
   // Where the current or last walk leads: snapped to the mesh, at the floor's height.
   glm::vec3 Destination() const { return destination_; }

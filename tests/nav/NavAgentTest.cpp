@@ -328,6 +328,18 @@ TEST_F(NavAgentTest, ImpossibleSettingsAreNamedOnceAndTheDefaultsWalk) {
         << line;
 }
 
+TEST_F(NavAgentTest, AnInactiveAgentRefusesADestination) {
+  AddFloor();
+  NavAgent& agent = AddAgent("Resting", {0.0F, kFloorY, 0.0F});
+  agent.Object().SetActive(false);
+  EXPECT_FALSE(agent.SetDestination({3.0F, kFloorY, 0.0F}));
+  EXPECT_TRUE(log.Contains("navigation: agent 'Resting' was given a destination while inactive; it keeps none"));
+  agent.Object().SetActive(true);
+  runner.RunFor(0.5);
+  EXPECT_FALSE(agent.HasPath());
+  EXPECT_EQ(agent.Object().Position(), glm::vec3(0.0F, kFloorY, 0.0F));
+}
+
 TEST(NavAgentAlone, ADestinationInAWorldWithoutNavigationIsRefused) {
   CaptureSink log;
   World world;
