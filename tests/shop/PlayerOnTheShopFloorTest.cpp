@@ -256,6 +256,39 @@ TEST_F(ShopFloorPlay, ARedirectedWalkRunsOnlyTheLastMarkersBranchAndOnce) {
   EXPECT_EQ(ShelfGaps(), std::vector<std::int32_t>{6});
 }
 
+TEST_F(ShopFloorPlay, APressDraggedOffAnotherShoeLeavesTheWalkUnderWayAsItWas) {
+  StartLevel(2);
+  Tap(ShelfShoe(1));
+  glm::vec3 floor = (ShelfShoe(4).Position() + OpenBox().Object().Position()) * 0.5F;
+  floor.y = 0.0F;
+  DragOff(ShelfShoe(4), floor);
+  ASSERT_TRUE(WalkUntilArrived());
+  EXPECT_EQ(ShownShoe(ShoesInHand()), 1);
+  EXPECT_EQ(ShelfGaps(), std::vector<std::int32_t>{1});
+}
+
+TEST_F(ShopFloorPlay, AShoeIndexWithNoModelIsLoggedOnceAndTheArrivalGoesOnWithoutIt) {
+  StartLevel(2);
+  ClickOnShoes& broken = *ShelfShoe(2).GetComponent<ClickOnShoes>();
+  broken.ShoeIndex = 9;
+  TapAndArrive(broken.Object());
+  const std::string models = " (" + std::to_string(Shelf().ChildCount()) + " models); skipped";
+  EXPECT_TRUE(log.Contains("shop: PlayerController.ShoeSelectedParent '" + ShoesInHand().Name() +
+                           "' has no model for shoe 9" + models));
+  EXPECT_TRUE(
+      log.Contains("shop: GameManager.ShoesInSet_Parent '" + Shelf().Name() + "' has no model for shoe 9" + models));
+  EXPECT_EQ(ShownShoe(ShoesInHand()), 0);
+  EXPECT_TRUE(ShelfGaps().empty());
+  EXPECT_EQ(AssistantEquals(), 3);
+  EXPECT_EQ(Plays("TargetPageSound"), 1);
+
+  log.Clear();
+  TapAndArrive(ShelfShoe(5));
+  TapAndArrive(broken.Object());
+  for (const std::string& line : log.Texts())
+    EXPECT_EQ(line.find("shoe 9"), std::string::npos) << "told again: " << line;
+}
+
 TEST_F(ShopFloorPlay, AWalkWhileTheGameStandsStillArrivesOnTheFirstFrameItRunsAgain) {
   StartLevel(2);
   Tap(ShelfShoe(3));
