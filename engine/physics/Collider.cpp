@@ -29,6 +29,11 @@ float Bounded(float extent) {
 }
 
 ColliderShape Bounded(ColliderShape shape) {
+  // Every sync asks for the shape: the common case costs five comparisons (false for NaN).
+  const glm::vec3& half = shape.halfExtents;
+  constexpr float kMost = ColliderShape::kLargest;
+  if (half.x <= kMost && half.y <= kMost && half.z <= kMost && shape.radius <= kMost && shape.length <= kMost)
+    return shape;
   for (int axis = 0; axis < 3; ++axis) shape.halfExtents[axis] = Bounded(shape.halfExtents[axis]);
   shape.radius = Bounded(shape.radius);
   shape.length = Bounded(shape.length);
