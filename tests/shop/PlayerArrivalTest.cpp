@@ -171,6 +171,23 @@ TEST_F(PlayerArrivalTest, OnlyTheLastMarkersBranchRunsAndOnlyOnce) {
   EXPECT_EQ(shoe_holder::ShownIndex(&shoesInHand), 0) << "the branch ran again";
 }
 
+TEST_F(PlayerArrivalTest, AnAssistantWithoutStateMachineOrAgentSaysSoOnceAndStillArrives) {
+  EXPECT_TRUE(log.Contains("PlayerController on 'Assistant': no NavAgent; taps walk nowhere"));
+  engine::SceneObject& bare = world.CreateObject("Bare");
+  auto& other = bare.AddComponent<PlayerController>();
+  EXPECT_TRUE(log.Contains("PlayerController on 'Bare': no Animator; \"Equals\" drives nothing"));
+  EXPECT_TRUE(log.Contains("PlayerController on 'Bare': no NavAgent; taps walk nowhere"));
+
+  log.Clear();
+  other.PlayerUnderMove = true;
+  other.MoveToPosition(Marker("Position_Shoe", bare.Position()));
+  runner.RunFrames(1);
+  EXPECT_FALSE(other.PlayerUnderMove);
+  EXPECT_TRUE(other.PlayerHoldingShoe);
+  EXPECT_EQ(other.Equals(), 3) << "kept for reading though nothing animates";
+  EXPECT_TRUE(log.Contains("shop: PlayerController.ShoeSelectedParent is not set; skipped"));
+}
+
 class CustomerArrivalTest : public PlayerArrivalTest {
 protected:
   CustomerArrivalTest() {
