@@ -171,7 +171,7 @@ TEST_F(PlayerArrivalTest, OnlyTheLastMarkersBranchRunsAndOnlyOnce) {
   EXPECT_EQ(shoe_holder::ShownIndex(&shoesInHand), 0) << "the branch ran again";
 }
 
-TEST_F(PlayerArrivalTest, AnAssistantWithoutStateMachineOrAgentSaysSoOnceAndStillArrives) {
+TEST_F(PlayerArrivalTest, AnAssistantWithoutStateMachineOrAgentSaysSoAtCreationAndStillArrives) {
   EXPECT_TRUE(log.Contains("PlayerController on 'Assistant': no NavAgent; taps walk nowhere"));
   engine::SceneObject& bare = world.CreateObject("Bare");
   auto& other = bare.AddComponent<PlayerController>();
