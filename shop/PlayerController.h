@@ -11,6 +11,11 @@
 // PlayerHoldingBoxIndex), never both. The model of shoe index k is child k - 1
 // of every per-shoe holder; a step that meets an index outside its holder logs it
 // and leaves that holder as it is.
+//
+// Limits: turns toward a marker or a customer are about the vertical axis only,
+// so a marker off the floor's height never tips the character. A hand-over that
+// finds the engaged customer gone (removed within the half second) logs it and
+// keeps the box in hand.
 
 #include <cstdint>
 #include <string_view>
