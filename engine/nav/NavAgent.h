@@ -11,7 +11,8 @@
 // The object's height is the floor's, not the mesh surface's. A walk that starts
 // off the mesh (a customer out in the street) starts from the mesh's nearest point.
 // Near its destination an agent stops steering round others and comes straight in,
-// so that a marker by a shelf or among waiting customers is reached.
+// so that a marker by a shelf or among waiting customers is reached; over its last
+// quarter unit it slides without turning, so a facing given on arrival holds.
 //
 // Deactivating the agent takes it out of the crowd and ends its walk; activating
 // it puts it back where its object stands. Impossible settings (a speed of 0, a

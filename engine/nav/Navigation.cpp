@@ -34,6 +34,10 @@ constexpr float kArrivedDistance = 0.01F;
 // An object this far (world units, across the floor) from its crowd agent has been
 // moved by others.
 constexpr float kFollowDistance = 0.001F;
+// Over the last stretch of a walk an agent slides into place without turning, so
+// a facing that game code gives on arrival (toward a customer, a shelf) holds
+// while the crowd settles the last few centimetres. World units.
+constexpr float kSettleDistance = 0.25F;
 
 struct MeshDeleter {
   void operator()(dtNavMesh* mesh) const { dtFreeNavMesh(mesh); }
@@ -342,6 +346,7 @@ struct Navigation::Impl {
     object.SetPosition(glm::vec3(onMesh.x, FloorHeight(onMesh), onMesh.z));
     agent.velocity_ = glm::vec3(crowdAgent.vel[0], 0.0F, crowdAgent.vel[2]);
     if (glm::dot(agent.velocity_, agent.velocity_) < 1e-6F) return;
+    if (DistanceToEnd(agent, crowdAgent) <= kSettleDistance) return;
     const glm::vec3 forward = object.Forward();
     const float have = std::atan2(forward.x, forward.z);
     const float want = std::atan2(agent.velocity_.x, agent.velocity_.z);

@@ -98,6 +98,21 @@ TEST_F(NavAgentTest, TurnsTowardItsMotionAboutYAtItsTurningSpeed) {
   EXPECT_NEAR(Yaw(agent.Object()), 90.0F, 0.5F);
 }
 
+TEST_F(NavAgentTest, OverTheLastStretchItSlidesIntoPlaceAndKeepsAFacingGivenOnArrival) {
+  AddFloor();
+  NavAgent& agent = AddAgent("Assistant", {-4.0F, kFloorY, 0.0F});
+  agent.AngularSpeed = 720.0F;
+  ASSERT_TRUE(agent.SetDestination({0.0F, kFloorY, 0.0F}));
+  // The game handles an arrival 0.12 short of the spot and turns the character
+  // toward what it came for; the crowd still has a little way to go.
+  for (int frame = 0; frame < 600 && glm::distance(agent.Object().Position(), agent.Destination()) > 0.12F; ++frame)
+    runner.Step();
+  ASSERT_TRUE(agent.HasPath());
+  agent.Object().SetEulerAngles({0.0F, -90.0F, 0.0F}); // back to where it came from
+  ASSERT_TRUE(WalkEnds(agent));
+  EXPECT_NEAR(Yaw(agent.Object()), -90.0F, 0.5F);
+}
+
 TEST_F(NavAgentTest, AStoppedAgentKeepsItsPathLeavesItsObjectToOthersAndWalksOnFromWhereItWasPut) {
   AddFloor();
   NavAgent& agent = AddAgent("Customer", {-5.0F, kFloorY, 0.0F});
