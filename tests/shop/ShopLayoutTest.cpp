@@ -359,6 +359,23 @@ TEST_F(ShopLayout, OnlyTheShoeTheTutorialOrdersTakesPressesThereAndTheHandPoints
   }
 }
 
+// The hint the game shows at a level's start points the player at the storage
+// place, in every layout.
+TEST_F(GameTest, EveryLayoutsSaveHereHintStandsOverTheStoragePlace) {
+  for (const std::int32_t level : {1, 2, 3}) {
+    SCOPED_TRACE("layout " + std::to_string(level));
+    WriteSave({level, level, 0, 1, 1});
+    Start();
+    Frames(1);
+    ASSERT_TRUE(GameManager::Instance && GameManager::Instance->StoragePlaceReff);
+    const glm::vec3 storage = GameManager::Instance->StoragePlaceReff->Object().Position();
+    const glm::vec3 hint = At("Level" + std::to_string(level) + "/SaveHereHint").Position();
+    EXPECT_LT(glm::distance(glm::vec2(hint.x, hint.z), glm::vec2(storage.x, storage.z)), 0.3F)
+        << "the hint at " << Describe(hint) << ", the storage place at " << Describe(storage);
+    EXPECT_GT(hint.y, storage.y) << "above it";
+  }
+}
+
 TEST_F(ShopLayout, TheAssistantComesToRestWithinArrivalReachOfEveryMarker) {
   auto* agent = Assistant().GetComponent<engine::NavAgent>();
   ASSERT_NE(agent, nullptr);
