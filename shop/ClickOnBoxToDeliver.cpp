@@ -6,8 +6,6 @@
 #include "engine/log/Log.h"
 #include "engine/physics/Collider.h"
 #include "game/GameManager.h"
-#include "game/HapticFeedback.h"
-#include "game/SoundManager.h"
 #include "shop/PlayerController.h"
 #include "ui/TutorialScript.h"
 
@@ -36,34 +34,23 @@ void ClickOnBoxToDeliver::OnActivate() {
   CallLater("ActivateCollider", kColliderOffSeconds);
 }
 
-void ClickOnBoxToDeliver::OnPressBegan() {
-  if (GameManager::GameRunning) posHit = true;
-}
+bool ClickOnBoxToDeliver::PressCondition() const { return GameManager::GameRunning; }
 
-void ClickOnBoxToDeliver::OnPointerLeft() { posHit = false; }
-
-void ClickOnBoxToDeliver::OnPressReleased() {
-  if (!posHit) return;
-  PlayerController* player = PlayerController::Instance.Get();
-  if (player == nullptr)
-    engine::log::Error("ClickOnBoxToDeliver on '" + Object().Name() + "': no PlayerController to send");
-  if (player != nullptr && !player->PlayerHoldingBox && ShoeIndex >= 1) {
-    if (engine::SceneObject* marker = MyPositio.Get()) {
+void ClickOnBoxToDeliver::Released() {
+  PlayerController* player = Assistant();
+  if (player != nullptr && !player->PlayerHoldingBox && ShoeIndex >= 1)
+    if (engine::SceneObject* marker = Marker()) {
       player->PlayerHoldingShoe = false;
       player->HideAllShoesInPlayerHand(true);
       player->PlayerUnderMove = true;
       player->MoveToPosition(*marker);
       player->BoxToDeliverShoes = this;
-    } else {
-      engine::log::Error("ClickOnBoxToDeliver on '" + Object().Name() + "': no MyPositio; the tap starts no walk");
     }
-  }
   if (TutorialScript* tutorial = TutorialScript::Instance.Get()) {
     tutorial->HideHelpObject();
     tutorial->ShowHelpObject(5);
   }
-  if (SoundManager* sound = SoundManager::Instance.Get()) sound->ButtonSound_play();
-  RequestHaptic(engine::HapticKind::MediumImpact);
+  AnswerTap(true);
 }
 
 void ClickOnBoxToDeliver::ActivateCollider() { SwitchCollider(true); }

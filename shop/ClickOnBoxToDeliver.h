@@ -5,32 +5,29 @@
 
 #include <cstdint>
 
-#include "engine/core/Component.h"
+#include "shop/TapTarget.h"
 
 namespace game {
 
-class ClickOnBoxToDeliver : public engine::Component {
+class ClickOnBoxToDeliver : public TapTarget {
 public:
   static void Describe(engine::TypeBuilder<ClickOnBoxToDeliver>& type);
 
   static constexpr float kColliderOffSeconds = 1.2F;
 
-  std::int32_t ShoeIndex = 0;                    // its child position under BoxesForShoesReady + 1
-  engine::Handle<engine::SceneObject> MyPositio; // marker tagged "Pisition_BoxReady"
+  std::int32_t ShoeIndex = 0; // its child position under BoxesForShoesReady + 1
 
   // A ShoeIndex below 1 is logged here; that box's taps then start no walk.
   void OnCreate() override;
   void OnActivate() override;
-  void OnPressBegan() override;
-  void OnPointerLeft() override;
-  void OnPressReleased() override;
 
   void ActivateCollider();
 
 private:
+  bool PressCondition() const override;
+  void Released() override;
   void SwitchCollider(bool on);
 
-  bool posHit = false;
   bool saidNoCollider_ = false;
 };
 

@@ -6,8 +6,6 @@
 #include "engine/core/SceneObject.h"
 #include "engine/log/Log.h"
 #include "game/GameManager.h"
-#include "game/HapticFeedback.h"
-#include "game/SoundManager.h"
 #include "shop/PlayerController.h"
 #include "shop/ShoeHolder.h"
 #include "ui/TutorialScript.h"
@@ -34,29 +32,18 @@ void ClickOnBoxToPack::OnActivate() {
   shoe_holder::HideAll(MyShoesParent.Get(), "ClickOnBoxToPack.MyShoesParent");
 }
 
-void ClickOnBoxToPack::OnPressBegan() {
-  if (GameManager::GameRunning) posHit = true;
-}
+bool ClickOnBoxToPack::PressCondition() const { return GameManager::GameRunning; }
 
-void ClickOnBoxToPack::OnPointerLeft() { posHit = false; }
-
-void ClickOnBoxToPack::OnPressReleased() {
-  if (!posHit) return;
-  PlayerController* player = PlayerController::Instance.Get();
-  if (player == nullptr)
-    engine::log::Error("ClickOnBoxToPack on '" + Object().Name() + "': no PlayerController to send");
-  if (player != nullptr && player->PlayerHoldingShoe && !player->PlayerHoldingBox) {
-    if (engine::SceneObject* marker = MyPositio.Get()) {
+void ClickOnBoxToPack::Released() {
+  PlayerController* player = Assistant();
+  if (player != nullptr && player->PlayerHoldingShoe && !player->PlayerHoldingBox)
+    if (engine::SceneObject* marker = Marker()) {
       player->PlayerUnderMove = true;
       player->MoveToPosition(*marker);
       player->BoxToPackShoes = this;
-    } else {
-      engine::log::Error("ClickOnBoxToPack on '" + Object().Name() + "': no MyPositio; the tap starts no walk");
     }
-  }
   if (TutorialScript* tutorial = TutorialScript::Instance.Get()) tutorial->HideHelpObject();
-  if (SoundManager* sound = SoundManager::Instance.Get()) sound->ButtonSound_play();
-  RequestHaptic(engine::HapticKind::MediumImpact);
+  AnswerTap(true);
 }
 
 void ClickOnBoxToPack::ShowTheShoes() {

@@ -6,26 +6,23 @@
 
 #include <cstdint>
 
-#include "engine/core/Component.h"
+#include "shop/TapTarget.h"
 
 namespace game {
 
-class ClickOnShoes : public engine::Component {
+class ClickOnShoes : public TapTarget {
 public:
   static void Describe(engine::TypeBuilder<ClickOnShoes>& type);
 
   std::int32_t ShoeIndex = 0;
-  engine::Handle<engine::SceneObject> MyPositio; // marker tagged "Position_Shoe"
-  bool HelpShoesClickable = false;               // may be pressed while a tutorial is present
+  bool HelpShoesClickable = false; // may be pressed while a tutorial is present
 
   // A ShoeIndex below 1 is logged here; that shoe's taps then start no walk.
   void OnCreate() override;
-  void OnPressBegan() override;
-  void OnPointerLeft() override;
-  void OnPressReleased() override;
 
 private:
-  bool posHit = false;
+  bool PressCondition() const override;
+  void Released() override;
 };
 
 } // namespace game

@@ -5,7 +5,6 @@
 #include "engine/core/SceneObject.h"
 #include "engine/log/Log.h"
 #include "game/GameManager.h"
-#include "game/HapticFeedback.h"
 #include "shop/PlayerController.h"
 
 namespace game {
@@ -26,37 +25,27 @@ void StoragePlace::OnCreate() {
   SavedBoxIndex = 0;
 }
 
-void StoragePlace::OnPressBegan() {
-  if (!GameManager::GameRunning) return;
+bool StoragePlace::PressCondition() const {
+  if (!GameManager::GameRunning) return false;
   const PlayerController* player = PlayerController::Instance.Get();
-  const bool boxCarried = player != nullptr && player->PlayerHoldingBox;
-  if (boxCarried || SavedBoxIndex != 0) posHit = true;
+  return (player != nullptr && player->PlayerHoldingBox) || SavedBoxIndex != 0;
 }
 
-void StoragePlace::OnPointerLeft() { posHit = false; }
-
-void StoragePlace::OnPressReleased() {
-  if (!posHit) return;
-  PlayerController* player = PlayerController::Instance.Get();
-  if (player == nullptr) {
-    engine::log::Error("StoragePlace on '" + Object().Name() + "': no PlayerController to send");
-  } else {
+void StoragePlace::Released() {
+  if (PlayerController* player = Assistant()) {
     // A shoe in hand is dropped even when no walk follows.
     if (player->PlayerHoldingShoe) {
       player->PlayerHoldingShoe = false;
       player->HideAllShoesInPlayerHand(true);
     }
-    if (player->PlayerHoldingBox || SavedBoxIndex != 0) {
-      if (engine::SceneObject* marker = MyPositio.Get()) {
+    if (player->PlayerHoldingBox || SavedBoxIndex != 0)
+      if (engine::SceneObject* marker = Marker()) {
         player->PlayerUnderMove = true;
         player->MoveToPosition(*marker);
-      } else {
-        engine::log::Error("StoragePlace on '" + Object().Name() + "': no MyPositio; the tap starts no walk");
       }
-    }
   }
   // No sound and no tutorial step here, unlike the other targets.
-  RequestHaptic(engine::HapticKind::MediumImpact);
+  AnswerTap(false);
 }
 
 } // namespace game

@@ -6,26 +6,23 @@
 
 #include <cstdint>
 
-#include "engine/core/Component.h"
+#include "shop/TapTarget.h"
 
 namespace game {
 
-class StoragePlace : public engine::Component {
+class StoragePlace : public TapTarget {
 public:
   static void Describe(engine::TypeBuilder<StoragePlace>& type);
 
-  engine::Handle<engine::SceneObject> MyPositio;      // marker tagged "StoragePlace"
   engine::Handle<engine::SceneObject> SavedBoxParent; // one box model per shoe index; at most one shown
   std::int32_t SavedBoxIndex = 0;                     // 0: empty
 
   // A negative SavedBoxIndex from the scene is logged and read as empty.
   void OnCreate() override;
-  void OnPressBegan() override;
-  void OnPointerLeft() override;
-  void OnPressReleased() override;
 
 private:
-  bool posHit = false;
+  bool PressCondition() const override;
+  void Released() override;
 };
 
 } // namespace game
