@@ -65,6 +65,14 @@ GameTest::~GameTest() {
   fs::remove_all(dataFolder, ignored);
 }
 
+void GameTest::StartLevel(std::int32_t level) {
+  WriteSave({level, level, 0, 1, 1});
+  Start();
+  Frames(1);
+  engine::audio::Recorder().Clear();
+  engine::haptics::Recorder().Clear();
+}
+
 void GameTest::Start() { ASSERT_TRUE(world.LoadSceneNow("Game")) << ::testing::PrintToString(log.Texts()); }
 
 fs::path GameTest::SavePath() const { return SaveData::FilePath(); }

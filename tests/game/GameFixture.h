@@ -3,6 +3,7 @@
 // with its own temporary data folder, recorded audio and haptics, and analytics
 // written to that folder. Class-wide fields are reset around each test.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -36,12 +37,23 @@ protected:
 
   // Loads the game scene, as the game does at start and on every reload.
   void Start();
+  // Starts the layout `level` as a saved progress names it, runs its first frame,
+  // and clears the recorded sounds and haptics.
+  void StartLevel(std::int32_t level);
   void Frames(std::uint64_t count) { runner.RunFrames(count); }
   void Seconds(double seconds) { runner.RunFor(seconds); }
 
   std::filesystem::path SavePath() const;
   void WriteSave(const GameData& data) const;
   GameData ReadSave() const;
+
+  // Every component of type T in the scene, hidden objects included, in scene order.
+  template <class T>
+  std::vector<T*> All() const {
+    std::vector<T*> found;
+    for (std::size_t i = 0; i < world.RootCount(); ++i) Collect(world.Root(i), found);
+    return found;
+  }
 
   // The object at a path of names from a root ("Canvas/IngamePage/TimerText").
   engine::SceneObject& At(std::string_view path) const;
@@ -85,6 +97,12 @@ protected:
   // Event lines the two analytics services wrote.
   std::vector<std::string> SocialLines() const;
   std::vector<std::string> DesignLines() const;
+
+  template <class T>
+  static void Collect(engine::SceneObject& object, std::vector<T*>& found) {
+    object.GetComponents(found);
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) Collect(object.Child(i), found);
+  }
 
   engine::CaptureSink log;
   std::filesystem::path dataFolder;

@@ -29,13 +29,10 @@ class ShopFloorPlay : public GameTest {
 protected:
   // Level 2 has no tutorial; level 1 is the tutorial.
   void StartLevel(std::int32_t level) {
-    WriteSave({level, level, 0, 1, 1});
-    Start();
-    Frames(1);
+    GameTest::StartLevel(level);
     ASSERT_TRUE(GameManager::GameRunning);
     ASSERT_TRUE(PlayerController::Instance);
     ASSERT_EQ(TutorialScript::Instance.IsNone(), level != 1);
-    engine::audio::Recorder().Clear();
   }
 
   PlayerController& Player() const { return *PlayerController::Instance; }

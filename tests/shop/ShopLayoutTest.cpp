@@ -58,18 +58,6 @@ protected:
     ASSERT_TRUE(GameManager::Instance->ShoesInSet_Parent);
   }
 
-  // Every component of type T in the scene, hidden objects included, in scene order.
-  template <class T>
-  std::vector<T*> All() const {
-    std::vector<T*> found;
-    std::function<void(engine::SceneObject&)> walk = [&](engine::SceneObject& object) {
-      object.GetComponents(found);
-      for (std::size_t i = 0; i < object.ChildCount(); ++i) walk(object.Child(i));
-    };
-    for (std::size_t i = 0; i < world.RootCount(); ++i) walk(world.Root(i));
-    return found;
-  }
-
   const engine::SceneObject& Shelf() const { return *GameManager::Instance->ShoesInSet_Parent; }
   engine::SceneObject& Assistant() const { return PlayerController::Instance->Object(); }
 
@@ -364,9 +352,7 @@ TEST_F(ShopLayout, OnlyTheShoeTheTutorialOrdersTakesPressesThereAndTheHandPoints
 TEST_F(GameTest, EveryLayoutsSaveHereHintStandsOverTheStoragePlace) {
   for (const std::int32_t level : {1, 2, 3}) {
     SCOPED_TRACE("layout " + std::to_string(level));
-    WriteSave({level, level, 0, 1, 1});
-    Start();
-    Frames(1);
+    StartLevel(level);
     ASSERT_TRUE(GameManager::Instance && GameManager::Instance->StoragePlaceReff);
     const glm::vec3 storage = GameManager::Instance->StoragePlaceReff->Object().Position();
     const glm::vec3 hint = At("Level" + std::to_string(level) + "/SaveHereHint").Position();

@@ -55,30 +55,15 @@ protected:
 
   // Level 2 has no tutorial; level 1 is the tutorial.
   void StartLevel(std::int32_t level) {
-    WriteSave({level, level, 0, 1, 1});
-    Start();
-    Frames(1);
+    GameTest::StartLevel(level);
     ASSERT_TRUE(GameManager::GameRunning);
     ASSERT_TRUE(PlayerController::Instance);
     ASSERT_GE(OpenBoxes().size(), 2U) << "the packing table has at least two open boxes";
-    engine::audio::Recorder().Clear();
-    engine::haptics::Recorder().Clear();
   }
 
   PlayerController& Player() const { return *PlayerController::Instance; }
   engine::NavAgent& Agent() const { return *Player().Object().GetComponent<engine::NavAgent>(); }
 
-  // Every component of type T in the scene, hidden objects included, in scene order.
-  template <class T>
-  std::vector<T*> All() const {
-    std::vector<T*> found;
-    std::function<void(engine::SceneObject&)> walk = [&](engine::SceneObject& object) {
-      object.GetComponents(found);
-      for (std::size_t i = 0; i < object.ChildCount(); ++i) walk(object.Child(i));
-    };
-    for (std::size_t i = 0; i < world.RootCount(); ++i) walk(world.Root(i));
-    return found;
-  }
   ClickOnShoes& ShelfShoe(std::int32_t index) const {
     for (ClickOnShoes* shoe : All<ClickOnShoes>())
       if (shoe->ShoeIndex == index) return *shoe;
