@@ -105,6 +105,13 @@ void LevelController::checkLevelStatus() {
   const GameManager* manager = GameManager::Instance.Get();
   if (manager == nullptr) return;
   if (manager->SatsfiedPlayersCount + manager->AngryPlayersCount < TotalCustomersInLevel) return;
+  // A served customer still on its way to pay is owed to the cash: its own
+  // payment checks again, so an angry customer's check must not judge without it.
+  for (const engine::Handle<engine::SceneObject>& character : CustomerCharacters)
+    if (const engine::SceneObject* customer = character.Get())
+      if (const CustomerScript* script = customer->GetComponent<CustomerScript>();
+          script && script->CustomerStatus == 3)
+        return;
   UIManager* pages = UIManager::Instance.Get();
   if (pages == nullptr) return;
   if (TotalCashEarned < TargetCash)

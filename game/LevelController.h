@@ -36,6 +36,8 @@ public:
   // One run brings at most one customer, then starts the next run on this
   // controller and ends: it cycles every 19 s of game time until the scene ends.
   engine::Sequence CreateCustomerCharacter();
+  // Decides the level once every customer has an outcome and no served one is
+  // still on its way to pay.
   void checkLevelStatus();
 
 private:

@@ -169,6 +169,7 @@ void PlayerController::ArriveAtCustomer() {
     PlayerHoldingBox = false;
     ShowTheWholeShelf();
     SetEquals(5);
+    handOverFor_ = customer;
     CallLater("GiveBoxToCustomer", kHandOverSeconds);
     Face(customer->Object().Position());
   }
@@ -256,11 +257,11 @@ void PlayerController::GiveBoxToCustomer() {
   PlayerUnderMove = false;
   PlayerHoldingShoe = false;
   CustomerScript* customer = CustomerScriptReff.Get();
-  if (customer == nullptr) {
-    // The customer left during the half second: the box stays in hand.
-    engine::log::Error("PlayerController: the hand-over found no engaged customer; the box stays in hand");
-    PlayerHoldingBox = true;
-    SetEquals(3);
+  // Within the half second the customer may have been removed, turned angry, or
+  // been replaced by a tap on another one: nobody is served who was not greeted
+  // for this walk.
+  if (customer == nullptr || customer != handOverFor_.Get() || customer->CustomerStatus != 2) {
+    engine::log::Info("PlayerController: the customer of this hand-over no longer follows; nothing handed over");
     return;
   }
   if (PlayerHoldingBoxIndex == customer->MyOrderedShoeIndex) {

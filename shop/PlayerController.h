@@ -13,9 +13,9 @@
 // and leaves that holder as it is.
 //
 // Limits: turns toward a marker or a customer are about the vertical axis only,
-// so a marker off the floor's height never tips the character. A hand-over that
-// finds the engaged customer gone (removed within the half second) logs it and
-// keeps the box in hand.
+// so a marker off the floor's height never tips the character. A hand-over whose
+// customer no longer follows (removed, angry, or no longer the engaged one after
+// the half second) hands nothing over: only the walk and the shoe flag are cleared.
 
 #include <cstdint>
 #include <string_view>
@@ -95,6 +95,7 @@ private:
   float speed = 0.0F;                // declared for the scene; nothing reads it
   bool CharacterHittingWall = false; // declared; nothing reads or writes it
   engine::Handle<engine::SceneObject> moveToObj;
+  engine::Handle<CustomerScript> handOverFor_; // the customer the pending hand-over was walked to
   float dist = 0.0F;
   std::int32_t equals_ = 0;
   bool reportedNoMarker_ = false;

@@ -14,7 +14,9 @@ void TapTarget::OnPressBegan() {
   if (PressCondition()) posHit = true;
 }
 
-void TapTarget::OnPointerLeft() { posHit = false; }
+void TapTarget::OnPointerLeft() {
+  if (LeaveClears()) posHit = false;
+}
 
 void TapTarget::OnPressReleased() {
   if (posHit) Released();

@@ -4,7 +4,7 @@
 // object's collider and is released without the pointer having left it:
 //
 //   press began     the flag is set if PressCondition() holds, else left as it was
-//   pointer left    the flag is cleared
+//   pointer left    the flag is cleared, unless the target's LeaveClears() says no
 //   press released  Released() runs only while the flag is set; the release does
 //                   not clear it, nor ask whether the game runs
 //
@@ -28,6 +28,9 @@ public:
 protected:
   virtual bool PressCondition() const = 0;
   virtual void Released() = 0;
+  // Whether the pointer leaving clears the flag now; a target that stops taking
+  // taps keeps a flag set earlier (a customer once it is served or leaving).
+  virtual bool LeaveClears() const { return true; }
 
   // The assistant to send, or nullptr, logged, when the scene has none.
   PlayerController* Assistant() const;

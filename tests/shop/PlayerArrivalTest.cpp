@@ -192,6 +192,8 @@ class CustomerArrivalTest : public PlayerArrivalTest {
 protected:
   CustomerArrivalTest() {
     customer = &customerObject.AddComponent<CustomerScript>();
+    // The assistant's side alone: the customer's own steps would choose its order and walk it.
+    customer->SetEnabled(false);
     customer->SpeechBubble = bubble;
     customer->MyOrderedShoeIndex = 2;
     bubble.SetActive(false);
@@ -245,7 +247,7 @@ TEST_F(CustomerArrivalTest, TheHandOverComesHalfASecondAfterReachingAFollowingCu
     EXPECT_EQ(Equals(), c.served ? 2 : 3);
     EXPECT_EQ(shoe_holder::ShownIndex(&boxesInHand), c.served ? 0 : c.carried);
     EXPECT_EQ(player->CustomerScriptReff == nullptr, c.served);
-    EXPECT_EQ(customer->CustomerStatus, 2) << "a wrong box leaves the customer following";
+    EXPECT_EQ(customer->CustomerStatus, c.served ? 3 : 2) << "a wrong box leaves the customer following";
     EXPECT_EQ(log.Contains("I Didnt order this Shoes............."), !c.served);
   }
 }
