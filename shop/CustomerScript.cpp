@@ -21,6 +21,7 @@
 #include "game/HapticFeedback.h"
 #include "game/LevelController.h"
 #include "game/SoundManager.h"
+#include "shop/CoinEffectScript.h"
 #include "shop/PlayerController.h"
 #include "shop/ShoeHolder.h"
 #include "ui/IngameDetails.h"
@@ -323,6 +324,10 @@ void CustomerScript::PaymentDoneAddCash() {
                   .duration = kCountUpSeconds,
                   .ease = engine::Ease::Linear,
                   .onStep = "changeMotionBlur"});
+  if (CoinEffectScript* coins = CoinEffectScript::Instance.Get())
+    StartSequence(coins->CoinEffect());
+  else
+    engine::log::Error("CustomerScript on '" + Object().Name() + "': no CoinEffectScript; the payment flies no coins");
   level->checkLevelStatus();
   if (SoundManager* sounds = SoundManager::Instance.Get()) sounds->CoinsAdded_Play();
 }
