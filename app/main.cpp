@@ -1,6 +1,8 @@
 // shoeshop: the game's executable.
 //
 //   shoeshop [--headless] [--seconds S] [--data-dir D]   play the game scene for S game seconds
+//   shoeshop --headless --autoplay [--levels K] [--skill S] [--seed N] [--data-dir D]
+//                                                        the bot plays K levels, one JSON line each
 //   shoeshop --validate                                  check every file of the content folder
 //   shoeshop save show [--data-dir D]                    print the saved progress
 //   shoeshop save reset [--data-dir D]                   write the first-run progress
@@ -15,6 +17,8 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "bot/Autoplayer.h"
+#include "bot/LevelRecorder.h"
 #include "engine/analytics/AnalyticsSettings.h"
 #include "engine/analytics/DesignService.h"
 #include "engine/analytics/ServicesStage.h"
@@ -41,9 +45,16 @@ struct Options {
   std::string content;
   std::string dataDir;
   std::uint64_t seed = 1;
+  std::int32_t levels = 1;
+  double skill = 1.0;
   bool headless = false;
   bool validate = false;
+  bool autoplay = false;
 };
+
+// A level that has not ended in this much game time never will (its timer is stopped
+// for good); the run says so instead of playing on for ever.
+constexpr double kLevelGiveUpSeconds = 4.0 * 3600.0;
 
 int Validate(engine::content::ContentFolder& content) {
   const std::vector<std::string> faults = content.ValidateAll();
@@ -110,6 +121,32 @@ void StartAnalytics(const engine::content::ContentFolder& content, engine::World
   world.AddStage(engine::StageSlot::Input, stage);
 }
 
+// Plays through the real scene reloads, the bot tapping the result pages' buttons,
+// until the requested number of levels has ended.
+int Autoplay(engine::World& world, engine::EngineStages& stages, const Options& options) {
+  bot::Autoplayer player({.skill = options.skill, .seed = options.seed, .step = options.step});
+  bot::LevelRecorder recorder;
+  // The first level is counted from its load, before its first frame, as every later one is.
+  (void)recorder.AfterFrame(world, 0);
+  std::int32_t finished = 0;
+  while (finished < options.levels) {
+    player.BeforeFrame(world, stages.input.State());
+    world.Frame(options.step);
+    if (const std::optional<bot::LevelResult> level = recorder.AfterFrame(world, player.TapCount())) {
+      std::cout << level->Json() << std::endl;
+      ++finished;
+    }
+    if (recorder.SecondsIntoLevel(world) > kLevelGiveUpSeconds) {
+      engine::log::Error(fmt::format("autoplay: level {} has not ended after {} game seconds; giving up", finished + 1,
+                                     kLevelGiveUpSeconds));
+      return 1;
+    }
+  }
+  engine::log::Info(fmt::format("autoplay: {} level(s) in {} frames, {:.3f} s of game time, {} taps", finished,
+                                world.GetClock().Frame(), world.GetClock().Time(), player.TapCount()));
+  return 0;
+}
+
 int Play(engine::content::ContentFolder& content, const Options& options) {
   engine::Random::Seed(options.seed);
   // Before the world: its scene's colliders and agents leave these stages as it goes.
@@ -120,6 +157,7 @@ int Play(engine::content::ContentFolder& content, const Options& options) {
   StartAnalytics(content, world, analytics);
   stages.AddTo(world);
   if (!world.LoadSceneNow(options.scene)) return 2;
+  if (options.autoplay) return Autoplay(world, stages, options);
 
   const engine::FixedStepRunner timing(world, options.step);
   engine::HeadlessBackend backend(options.step, timing.FramesIn(options.seconds));
@@ -152,6 +190,18 @@ CLI::Validator NumberIn(double low, double high, const std::string& range) {
           range, "range"};
 }
 
+CLI::Validator WholeNumberIn(long long low, long long high, const std::string& range) {
+  return {[low, high, range](std::string& text) -> std::string {
+            long long value = 0;
+            const char* end = text.data() + text.size();
+            const auto [stop, error] = std::from_chars(text.data(), end, value);
+            if (error == std::errc() && stop == end && value >= low && value <= high) return {};
+            const bool number = (error == std::errc() || error == std::errc::result_out_of_range) && stop == end;
+            return fmt::format("{} is {}; give {}", text, number ? "out of range" : "not a whole number", range);
+          },
+          range, "range"};
+}
+
 CLI::Validator Seed() {
   const std::string range = "a whole number from 0 to 2^64 - 1";
   return {[range](std::string& text) -> std::string {
@@ -172,12 +222,22 @@ int main(int argc, char** argv) {
   Options options;
   cli.add_flag("--headless", options.headless, "Play without a window (the only player so far)");
   // A day of play at the smallest step is 86.4 million frames: any count of them fits.
-  cli.add_option("--seconds", options.seconds, "Seconds to play, at the fixed step")
-      ->check(NumberIn(0.0, 86400.0, "a number of seconds from 0 to 86400 (one day)"));
+  CLI::Option* seconds = cli.add_option("--seconds", options.seconds, "Seconds to play, at the fixed step")
+                             ->check(NumberIn(0.0, 86400.0, "a number of seconds from 0 to 86400 (one day)"));
   cli.add_option("--step", options.step, "Seconds per frame")
       ->check(NumberIn(0.001, 1.0, "a number of seconds from 0.001 to 1"));
   cli.add_option("--scene", options.scene, "Scene to play");
-  cli.add_option("--seed", options.seed, "Seed of the game's random numbers")->check(Seed());
+  cli.add_option("--seed", options.seed, "Seed of the game's random numbers, and of the bot's")->check(Seed());
+  CLI::Option* autoplay =
+      cli.add_flag("--autoplay", options.autoplay, "The bot plays, through taps alone; one JSON line per level");
+  cli.add_option("--levels", options.levels, "Levels the bot plays in a row")
+      ->check(WholeNumberIn(1, 1000, "a whole number of levels from 1 to 1000"))
+      ->needs(autoplay);
+  cli.add_option("--skill", options.skill, "The bot's skill: 0 careless, 1 the best a person plays")
+      ->check(NumberIn(0.0, 1.0, "a skill from 0 to 1"))
+      ->needs(autoplay);
+  // The bot plays levels to their ends, not a span of time.
+  autoplay->excludes(seconds);
   cli.add_option("--content", options.content, "The content folder (default: the one next to the executable)");
   cli.add_option("--data-dir", options.dataDir,
                  "Where progress and settings are kept (default: the user's data folder)");

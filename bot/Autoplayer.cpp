@@ -1,0 +1,260 @@
+#include "bot/Autoplayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include <glm/geometric.hpp>
+
+#include "engine/core/World.h"
+
+namespace bot {
+namespace {
+
+// A frame's walk is far longer than this; a standing agent moves none.
+constexpr float kStillDistance = 1e-4F;
+// Frames the assistant must stand before the next tap: its arrival has been handled by then.
+constexpr std::uint64_t kStillFrames = 6;
+// How long an unchanged screen is waited on after a tap before the bot looks again:
+// a refused tap, or a hand-over of a box the customer did not order.
+constexpr double kNothingHappened = 0.75;
+
+const CustomerView* Named(const ShopView& view, const std::string& name) {
+  for (const CustomerView& customer : view.customers)
+    if (customer.name == name) return &customer;
+  return nullptr;
+}
+
+} // namespace
+
+Autoplayer::Autoplayer(Settings settings) : settings_(settings), random_(settings.seed) {
+  settings_.skill = std::clamp(std::isnan(settings_.skill) ? 0.0 : settings_.skill, 0.0, 1.0);
+  if (!(settings_.step > 0.0F)) settings_.step = 1.0F / 60.0F;
+}
+
+void Autoplayer::BeforeFrame(const engine::World& world, engine::InputState& input) {
+  const ShopView view = ShopView::Read(world);
+  Watch(view);
+  if (gesture_.Done() && Settled(view)) {
+    if (!settledAt_) {
+      settledAt_ = frame_;
+      reaction_ = ReactionFrames();
+    }
+    if (frame_ - *settledAt_ >= reaction_ && frame_ >= notBefore_)
+      if (const std::optional<Tap> tap = Decide(view)) Make(*tap, view);
+  }
+  gesture_.FeedNextFrame(input);
+  ++frame_;
+}
+
+void Autoplayer::Forget() {
+  tapped_ = false;
+  settledAt_.reset();
+  stillFrames_ = 0;
+  notBefore_ = 0;
+  greeted_.clear();
+  lateFor_.clear();
+  waitingSince_.clear();
+  packedSeen_ = {};
+  packedSince_ = {};
+  seen_ = {};
+}
+
+void Autoplayer::Watch(const ShopView& view) {
+  if (view.floor != floor_) {
+    Forget();
+    floor_ = view.floor;
+  }
+  stillFrames_ = glm::distance(view.assistant, lastAssistant_) < kStillDistance ? stillFrames_ + 1 : 0;
+  lastAssistant_ = view.assistant;
+  for (std::size_t i = 0; i < packedSeen_.size(); ++i)
+    if (view.packedShoe[i] != packedSeen_[i]) {
+      packedSeen_[i] = view.packedShoe[i];
+      packedSince_[i] = frame_;
+    }
+  for (auto it = waitingSince_.begin(); it != waitingSince_.end();) {
+    const CustomerView* customer = Named(view, it->first);
+    it = customer == nullptr || !customer->waiting ? waitingSince_.erase(it) : std::next(it);
+  }
+  for (const CustomerView& customer : view.customers)
+    if (customer.waiting) waitingSince_.emplace(customer.name, frame_);
+  if (!greeted_.empty()) {
+    const CustomerView* customer = Named(view, greeted_);
+    // Served, sent away, gone, or the greeting never went out (its bar is still shown once it settled).
+    if (customer == nullptr || customer->holdsBox || (customer->reacting && !customer->waiting) ||
+        (customer->waiting && Settled(view)))
+      greeted_.clear();
+  }
+  // Something new to see: a person needs its reaction time again.
+  const Signature now = SignatureOf(view);
+  if (now != seen_) {
+    seen_ = now;
+    if (settledAt_) settledAt_ = frame_;
+  }
+}
+
+bool Autoplayer::Settled(const ShopView& view) const {
+  if (!tapped_) return true;
+  if (frame_ - lastTapFrame_ < 2 || stillFrames_ < kStillFrames) return false;
+  return SignatureOf(view) != atTap_ || stillFrames_ >= Frames(kNothingHappened);
+}
+
+std::optional<Autoplayer::Tap> Autoplayer::Decide(const ShopView& view) {
+  if (view.completePage) {
+    if (view.nextLevelButton.shown) return Tap{frame_, view.nextLevelButton.screen, "next level"};
+    return std::nullopt;
+  }
+  if (view.failPage) {
+    if (view.retryButton.shown) return Tap{frame_, view.retryButton.screen, "retry"};
+    return std::nullopt;
+  }
+  if (!view.hudShown) return std::nullopt;
+  return DecideOnTheFloor(view);
+}
+
+std::optional<Autoplayer::Tap> Autoplayer::DecideOnTheFloor(const ShopView& view) {
+  const CustomerView* following = nullptr;
+  bool anyWaiting = false;
+  for (const CustomerView& customer : view.customers) {
+    anyWaiting = anyWaiting || (customer.waiting && customer.body.shown);
+    if (customer.order != 0 && !customer.holdsBox && (following == nullptr || customer.name == greeted_))
+      following = &customer;
+  }
+  // On the way to greet: the bubble shows once the customer is near.
+  if (following == nullptr && !greeted_.empty() && Named(view, greeted_) != nullptr) return std::nullopt;
+  const double careless = 1.0 - settings_.skill;
+  if (following != nullptr && anyWaiting && Chance(0.1 * careless)) return Greet(view, true);
+
+  if (view.heldBox != 0) {
+    if (following != nullptr && following->order == view.heldBox && following->body.shown)
+      return Tap{frame_, following->body.screen, "hand over to " + following->name};
+    // Parked, the box waits for a customer who orders it; a box no one here wants goes too,
+    // since the next shoe cannot be fetched while it is carried.
+    if (view.storedBox == 0 || following != nullptr) return Park(view);
+    if (anyWaiting) return Greet(view, false);
+    return std::nullopt;
+  }
+  if (following != nullptr) {
+    const std::int32_t shoe = following->order;
+    if (view.storedBox == shoe && view.storage.shown) return Tap{frame_, view.storage.screen, "take stored box"};
+    for (std::size_t i = 0; i < view.packedShoe.size(); ++i)
+      if (view.packedShoe[i] == shoe) return PickUp(view, shoe);
+    if (view.heldShoe == shoe) return Pack(view);
+    return FetchShoe(view, shoe);
+  }
+  if (anyWaiting) return Greet(view, false);
+  // Nothing asked for: what is in hand is made ready for whoever comes next.
+  if (view.heldShoe != 0) return Pack(view);
+  if (view.storedBox == 0)
+    for (std::size_t i = 0; i < view.packedShoe.size(); ++i)
+      if (view.packedShoe[i] != 0) return PickUp(view, view.packedShoe[i]);
+  return std::nullopt;
+}
+
+std::optional<Autoplayer::Tap> Autoplayer::Greet(const ShopView& view, bool carelessly) {
+  std::vector<const CustomerView*> waiting;
+  for (const CustomerView& customer : view.customers)
+    if (customer.waiting && customer.body.shown && customer.name != greeted_) waiting.push_back(&customer);
+  if (waiting.empty()) return std::nullopt;
+  // The one waiting longest: the longest bar, then the first seen.
+  const CustomerView* chosen = *std::max_element(waiting.begin(), waiting.end(), [this](auto* a, auto* b) {
+    if (a->patience != b->patience) return a->patience < b->patience;
+    return waitingSince_[a->name] > waitingSince_[b->name];
+  });
+  const double careless = 1.0 - settings_.skill;
+  if (waiting.size() > 1 && (carelessly || Chance(careless))) {
+    std::uniform_int_distribution<std::size_t> pick(0, waiting.size() - 1);
+    chosen = waiting[pick(random_)];
+  }
+  if (chosen->name != lateFor_) {
+    lateFor_ = chosen->name;
+    if (Chance(0.5 * careless)) {
+      std::uniform_real_distribution<double> late(4.0, 10.0);
+      notBefore_ = frame_ + Frames(late(random_));
+      return std::nullopt;
+    }
+  }
+  greeted_ = chosen->name;
+  return Tap{frame_, chosen->body.screen, "greet " + chosen->name};
+}
+
+std::optional<Autoplayer::Tap> Autoplayer::FetchShoe(const ShopView& view, std::int32_t shoe) {
+  std::int32_t taken = shoe;
+  if (view.shelf.size() > 1 && Chance(0.35 * (1.0 - settings_.skill))) {
+    std::uniform_int_distribution<std::int32_t> other(1, static_cast<std::int32_t>(view.shelf.size()) - 1);
+    taken = 1 + (shoe - 1 + other(random_)) % static_cast<std::int32_t>(view.shelf.size());
+  }
+  if (taken < 1 || static_cast<std::size_t>(taken) > view.shelf.size()) return std::nullopt;
+  const Spot& spot = view.shelf[static_cast<std::size_t>(taken - 1)];
+  if (!spot.shown) return std::nullopt;
+  return Tap{frame_, spot.screen, "shelf shoe " + std::to_string(taken)};
+}
+
+std::optional<Autoplayer::Tap> Autoplayer::Pack(const ShopView& view) {
+  for (std::size_t i = 0; i < view.openBoxes.size(); ++i)
+    if (view.packedShoe[i] == 0 && view.openBoxes[i].shown)
+      return Tap{frame_, view.openBoxes[i].screen, "open box " + std::to_string(i + 1)};
+  // Both places on the table are taken: one of their boxes makes room.
+  return PickUp(view, view.packedShoe[0]);
+}
+
+std::optional<Autoplayer::Tap> Autoplayer::PickUp(const ShopView& view, std::int32_t shoe) {
+  for (std::size_t i = 0; i < view.packedShoe.size(); ++i)
+    if (view.packedShoe[i] == shoe && shoe != 0) {
+      if (!view.packed[i].shown || frame_ - packedSince_[i] < Frames(kPackedBoxWait)) return std::nullopt;
+      return Tap{frame_, view.packed[i].screen, "packed box " + std::to_string(shoe)};
+    }
+  return std::nullopt;
+}
+
+std::optional<Autoplayer::Tap> Autoplayer::Park(const ShopView& view) {
+  if (!view.storage.shown) return std::nullopt;
+  return Tap{frame_, view.storage.screen, "park box " + std::to_string(view.heldBox)};
+}
+
+void Autoplayer::Make(const Tap& tap, const ShopView& view) {
+  gesture_ = engine::ScriptedInput{};
+  gesture_.Tap(tap.at);
+  taps_.push_back(tap);
+  tapped_ = true;
+  lastTapFrame_ = frame_;
+  atTap_ = SignatureOf(view);
+  settledAt_.reset();
+  stillFrames_ = 0;
+}
+
+Autoplayer::Signature Autoplayer::SignatureOf(const ShopView& view) {
+  Signature signature;
+  signature.heldShoe = view.heldShoe;
+  signature.heldBox = view.heldBox;
+  signature.stored = view.storedBox;
+  signature.packed1 = view.packedShoe[0];
+  signature.packed2 = view.packedShoe[1];
+  signature.page = view.completePage || view.failPage;
+  for (const CustomerView& customer : view.customers) {
+    if (customer.waiting) ++signature.waiting;
+    if (customer.order != 0 && !customer.holdsBox) {
+      signature.following = customer.name;
+      signature.order = customer.order;
+    }
+  }
+  return signature;
+}
+
+bool Autoplayer::Chance(double probability) {
+  if (probability <= 0.0) return false;
+  std::uniform_real_distribution<double> draw(0.0, 1.0);
+  return draw(random_) < probability;
+}
+
+std::uint64_t Autoplayer::Frames(double seconds) const {
+  return static_cast<std::uint64_t>(std::ceil(seconds / static_cast<double>(settings_.step)));
+}
+
+std::uint64_t Autoplayer::ReactionFrames() {
+  const double mean = kSlowestReaction + (kQuickestReaction - kSlowestReaction) * settings_.skill;
+  std::uniform_real_distribution<double> spread(0.8, 1.2);
+  return Frames(mean * spread(random_));
+}
+
+} // namespace bot

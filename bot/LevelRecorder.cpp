@@ -1,0 +1,70 @@
+#include "bot/LevelRecorder.h"
+
+#include <cstddef>
+
+#include <fmt/format.h>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "game/GameManager.h"
+#include "game/LevelController.h"
+
+namespace bot {
+namespace {
+
+bool PageShown(const engine::World& world, std::string_view page) {
+  for (std::size_t i = 0; i < world.RootCount(); ++i)
+    if (world.Root(i).Name() == "Canvas") {
+      const engine::SceneObject* found = world.Root(i).FindChild(page);
+      return found != nullptr && found->ActiveInScene();
+    }
+  return false;
+}
+
+} // namespace
+
+std::string LevelResult::Json() const {
+  return fmt::format(R"({{"layout":{},"levelCount":{},"result":"{}","served":{},"angry":{},"cash":{},)"
+                     R"("target":{},"seconds":{:.3f},"taps":{}}})",
+                     layout, levelCount, won ? "won" : "lost", served, angry, cash, target, seconds, taps);
+}
+
+std::optional<LevelResult> LevelRecorder::AfterFrame(const engine::World& world, std::uint64_t tapsSoFar) {
+  const double now = world.GetClock().Time();
+  game::GameManager* manager = game::GameManager::Instance.Get();
+  if (manager == nullptr) return std::nullopt;
+  if (engine::Handle<game::GameManager>(manager) != manager_) {
+    // A new scene: a new level, its progress as the game loaded it.
+    manager_ = manager;
+    current_ = LevelResult{};
+    current_.layout = manager->CurrentLevel;
+    current_.levelCount = manager->TotalLevelsPlayed;
+    startedAt_ = now;
+    decidedAt_.reset();
+    tapsAtStart_ = tapsSoFar;
+    reported_ = false;
+  }
+  if (!decidedAt_ && (game::GameManager::LevelCompletedBool || game::GameManager::LevelFailedBool) && now > startedAt_)
+    decidedAt_ = now;
+  if (reported_) return std::nullopt;
+  const bool won = PageShown(world, "LevelCompletePage");
+  if (!won && !PageShown(world, "LevelFailPage")) return std::nullopt;
+  reported_ = true;
+  LevelResult result = current_;
+  result.won = won;
+  result.served = manager->SatsfiedPlayersCount;
+  result.angry = manager->AngryPlayersCount;
+  if (const game::LevelController* level = game::LevelController::Instance.Get()) {
+    result.cash = level->TotalCashEarned;
+    result.target = level->TargetCash;
+  }
+  result.seconds = decidedAt_.value_or(now) - startedAt_;
+  result.taps = tapsSoFar - tapsAtStart_;
+  return result;
+}
+
+double LevelRecorder::SecondsIntoLevel(const engine::World& world) const {
+  return manager_ ? world.GetClock().Time() - startedAt_ : 0.0;
+}
+
+} // namespace bot
