@@ -93,7 +93,7 @@ TEST_F(CoinFlightTest, OneCoinLeavesEachStartPointInChildOrderEveryTwentiethOfAS
   } counts[] = {{0.025, 0}, {0.075, 1}, {0.125, 2}, {0.175, 3}, {1.0, 3}};
   for (const auto& row : counts) {
     RunTo(row.at);
-    EXPECT_EQ(Roots("Coin").size(), row.coins) << "at " << row.at << " s";
+    ASSERT_EQ(Roots("Coin").size(), row.coins) << "at " << row.at << " s";
     if (row.at < 0.2 && row.coins > 0) {
       EXPECT_TRUE(Near(Roots("Coin").back()->Position(), StartPoint(static_cast<int>(row.coins) - 1), 1.0F))
           << "the newest coin at " << row.at << " s";
@@ -228,14 +228,18 @@ TEST_F(CoinBurstTest, TheFlightDrawsEveryCoinOntoTheTargetLaterSlotsAheadTurning
   const float lastWay = glm::distance(early.back().position, kTo);
   EXPECT_LT(firstWay, glm::distance(kFrom, kTo));
   EXPECT_LT(lastWay, firstWay);
-  EXPECT_GT(early.back().rotation, 0.0F);
 
   RunTo(0.25 + 0.3 + 0.9 + 0.05);
-  for (const Particle& particle : Live(burst)) {
-    EXPECT_TRUE(Near(particle.position, kTo));
-    EXPECT_GE(particle.rotation, 10.0F);
-    EXPECT_LE(particle.rotation, 899.0F);
-    EXPECT_EQ(particle.rotation, std::floor(particle.rotation));
+  const std::vector<Particle> landed = Live(burst);
+  ASSERT_EQ(landed.size(), 50U);
+  for (std::size_t i = 0; i < landed.size(); ++i) {
+    EXPECT_TRUE(Near(landed[i].position, kTo)) << i;
+    EXPECT_GE(landed[i].rotation, 10.0F) << i;
+    EXPECT_LE(landed[i].rotation, 899.0F) << i;
+    EXPECT_EQ(landed[i].rotation, std::floor(landed[i].rotation)) << i;
+    // The turn goes by the flight's progress alone, so early on it had barely begun.
+    EXPECT_GT(early[i].rotation, 0.0F) << i;
+    EXPECT_LT(early[i].rotation, 0.25F * landed[i].rotation) << i;
   }
   // They stay there: the run leaves them alive.
   RunTo(5.0);
