@@ -68,12 +68,12 @@ TEST_F(GameStart, ASavedLevelOutsideTheLayoutsIsLoggedAndPlaysWhereTheLoopWouldG
     const char* layout;
     std::int32_t corrected;
   };
-  for (const Case& c : {Case{0, "Level1", 1}, Case{-4, "Level1", 1}, Case{9, "Level2", 2}}) {
+  for (const Case& c : {Case{0, "Level1", 1}, Case{-4, "Level1", 1}, Case{11, "Level2", 2}}) {
     SCOPED_TRACE(c.saved);
     WriteSave({c.saved, 5, 10, 1, 1});
     log.Clear();
     Start();
-    EXPECT_TRUE(log.Contains("saved CurrentLevel " + std::to_string(c.saved) + " is outside the 3 layouts"));
+    EXPECT_TRUE(log.Contains("saved CurrentLevel " + std::to_string(c.saved) + " is outside the 10 layouts"));
     EXPECT_EQ(LevelController::Instance->Object().Name(), c.layout);
     EXPECT_EQ(GameManager::Instance->CurrentLevel, c.corrected) << "corrected in memory, saved with the next save";
   }

@@ -76,7 +76,8 @@ TEST_F(LevelFlow, TheTimerShowsMinutesAndSecondsFromTheFirstRunningFrame) {
 }
 
 TEST_F(LevelFlow, RunningOutOfTimeShowsZeroAndTheFailPageFourSecondsLater) {
-  StartAt(1); // 120 s, the tutorial layout
+  StartAt(1);                                                        // 120 s, the tutorial layout
+  Level().NumberOfCustomersOnScreen = Level().TotalCustomersInLevel; // no customer's anger ends it first
   ASSERT_TRUE(runner.RunUntil([] { return GameManager::LevelFailedBool; }, 130.0));
   const double failedAt = world.GetClock().Time();
   EXPECT_NEAR(failedAt, 120.0, 1.0 / 60.0 + 1e-6);
@@ -98,6 +99,12 @@ TEST_F(LevelFlow, CustomersArriveAtOneSecondThenEveryNineteen) {
     if (Level().NumberOfCustomersOnScreen != before) {
       arrivals.push_back(world.GetClock().Time());
       remaining.push_back(TextAt("Canvas/IngamePage/CustomersText"));
+      // Checked as it comes in: a customer left waiting walks away angry before the last one comes.
+      const std::int32_t i = Level().NumberOfCustomersOnScreen;
+      engine::SceneObject& customer = At("Level2/Customers/Customer" + std::to_string(i));
+      EXPECT_TRUE(customer.ActiveSelf());
+      EXPECT_EQ(customer.GetComponent<CustomerScript>()->MyStandingIndex, i);
+      EXPECT_EQ(customer.Position(), Manager().CustomerCreatePosition->Position());
     }
   }
   ASSERT_EQ(arrivals.size(), 3U);
@@ -105,12 +112,6 @@ TEST_F(LevelFlow, CustomersArriveAtOneSecondThenEveryNineteen) {
   EXPECT_NEAR(arrivals[1], 20.0, 1e-3);
   EXPECT_NEAR(arrivals[2], 39.0, 1e-3);
   EXPECT_THAT(remaining, ElementsAre("2", "1", "0"));
-  for (int i = 1; i <= 3; ++i) {
-    engine::SceneObject& customer = At("Level2/Customers/Customer" + std::to_string(i));
-    EXPECT_TRUE(customer.ActiveSelf());
-    EXPECT_EQ(customer.GetComponent<CustomerScript>()->MyStandingIndex, i);
-    EXPECT_EQ(customer.Position(), Manager().CustomerCreatePosition->Position());
-  }
 }
 
 TEST_F(LevelFlow, APauseFreezesTheTimerAndTheArrivals) {
@@ -298,7 +299,7 @@ TEST_F(LevelFlow, ThePauseHoldsBackTheResultPage) {
 }
 
 TEST_F(LevelFlow, WinningTheLastLayoutLoopsBackToLevelTwo) {
-  StartAt(3, 10, 0);
+  StartAt(10, 10, 0);
   Frames(1);
   Win();
   ASSERT_TRUE(runner.RunUntil([&] { return ShownAt("Canvas/LevelCompletePage"); }, 10.0));

@@ -116,7 +116,7 @@ TEST_F(PausePage, OpeningThePageKeepsTheCorrectionOfASavedLevelOutsideTheLayouts
   struct Case {
     std::int32_t saved, corrected, savedAfterWin;
   };
-  for (const Case& c : {Case{9, 2, 3}, Case{0, 1, 2}, Case{-4, 1, 2}}) {
+  for (const Case& c : {Case{11, 2, 3}, Case{0, 1, 2}, Case{-4, 1, 2}}) {
     SCOPED_TRACE(c.saved);
     OpenPause({c.saved, 4, 0, 1, 1});
     EXPECT_EQ(GameManager::Instance->CurrentLevel, c.corrected) << "the file still holds the bad level";
