@@ -1,0 +1,359 @@
+// Customers on the game scene, played through the input path: they come in, wait,
+// are greeted and served by taps on them, pay and walk out, or leave angry; and
+// the level is decided by their outcomes.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
+#include <gtest/gtest.h>
+
+#include "engine/anim/Animator.h"
+#include "engine/haptics/Haptics.h"
+#include "engine/nav/NavAgent.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UIText.h"
+#include "game/GameManager.h"
+#include "game/LevelController.h"
+#include "shop/ClickOnBoxToDeliver.h"
+#include "shop/ClickOnBoxToPack.h"
+#include "shop/CustomerScript.h"
+#include "shop/PlayerController.h"
+#include "tests/game/GameFixture.h"
+#include "ui/IngameDetails.h"
+#include "ui/TutorialScript.h"
+
+namespace game::testing {
+namespace {
+
+class Customers : public GameTest {
+protected:
+  // Level 1 is the tutorial with one customer; level 2 has three, 300 to earn.
+  void StartLevel(std::int32_t level) {
+    GameTest::StartLevel(level);
+    ASSERT_TRUE(GameManager::GameRunning);
+    ASSERT_TRUE(LevelController::Instance);
+  }
+
+  static LevelController& Level() { return *LevelController::Instance; }
+  static PlayerController& Player() { return *PlayerController::Instance; }
+  static GameManager& Manager() { return *GameManager::Instance; }
+  // The k-th customer to come in (from 1).
+  static CustomerScript& Customer(std::size_t k) {
+    return *Level().CustomerCharacters.at(k - 1)->GetComponent<CustomerScript>();
+  }
+  static engine::Handle<engine::SceneObject> ObjectOf(std::size_t k) { return Level().CustomerCharacters.at(k - 1); }
+  static std::int32_t EqualsOf(const CustomerScript& customer) {
+    return customer.Object().GetComponent<engine::Animator>()->GetInteger("Equals");
+  }
+  double Now() const { return world.GetClock().Time(); }
+
+  // Runs frames until `done` holds; false when `seconds` of game time pass first.
+  bool RunUntil(const std::function<bool()>& done, double seconds) {
+    const double end = Now() + seconds;
+    while (!done()) {
+      if (Now() > end) return false;
+      Frames(1);
+    }
+    return true;
+  }
+  void WaitAtTheCounter(std::size_t k) {
+    ASSERT_TRUE(
+        RunUntil([k] { return ObjectOf(k) && ObjectOf(k)->ActiveInScene() && Customer(k).CustomerStatus == 1; }, 60.0))
+        << "customer " << k << " never reached its standing place";
+  }
+  void Greet(std::size_t k) {
+    WaitAtTheCounter(k);
+    Tap(Customer(k).Object());
+    ASSERT_TRUE(WalkUntilArrived());
+    ASSERT_EQ(Customer(k).CustomerStatus, 2);
+  }
+  // Fetches shoe `index`, packs it and carries the packed box.
+  void CarryBox(std::int32_t index) {
+    Tap(Manager().ShoesInSet_Parent->Child(static_cast<std::size_t>(index) - 1));
+    ASSERT_TRUE(WalkUntilArrived());
+    ClickOnBoxToPack& open = *Manager().PackingBoxes_Open.at(0)->GetComponent<ClickOnBoxToPack>();
+    Tap(open.Object());
+    ASSERT_TRUE(WalkUntilArrived());
+    Seconds(ClickOnBoxToPack::kPackingSeconds + ClickOnBoxToDeliver::kColliderOffSeconds + 0.1);
+    Tap(open.BoxesForShoesReady->Child(static_cast<std::size_t>(index) - 1));
+    ASSERT_TRUE(WalkUntilArrived());
+    ASSERT_TRUE(Player().PlayerHoldingBox);
+    ASSERT_EQ(Player().PlayerHoldingBoxIndex, index);
+  }
+  // The second tap on a following customer, up to the frame its hand-over ran.
+  void HandOver(std::size_t k) {
+    Tap(Customer(k).Object());
+    ASSERT_TRUE(WalkUntilArrived());
+    Seconds(PlayerController::kHandOverSeconds + 0.02);
+  }
+  // Runs until the following customer k has caught up with the assistant.
+  bool CaughtUp(std::size_t k) {
+    return RunUntil(
+        [k] {
+          return glm::distance(Customer(k).Object().Position(), Player().Object().Position()) <=
+                 CustomerScript::kFollowDistance;
+        },
+        5.0);
+  }
+  void Serve(std::size_t k) {
+    Greet(k);
+    CarryBox(Customer(k).MyOrderedShoeIndex);
+    ASSERT_TRUE(CaughtUp(k));
+    HandOver(k);
+    ASSERT_EQ(Customer(k).CustomerStatus, 3);
+  }
+  // The walk to pay itself is played out in the first test; here the customer is
+  // set down at the payment place and its next frame finds it there.
+  void ArriveToPay(std::size_t k) {
+    Customer(k).Object().SetPosition(Manager().CustomerPaymentPosition->Position());
+    Frames(1);
+    ASSERT_EQ(Customer(k).CustomerStatus, 4);
+  }
+  static std::string CashText() { return IngameDetails::Instance->CoinsEarnedTxt->Text; }
+  static float CashBar() { return IngameDetails::Instance->barFill->FillAmount; }
+  static int HeavyHaptics() {
+    int count = 0;
+    for (engine::HapticKind kind : engine::haptics::Recorder().Played())
+      count += kind == engine::HapticKind::HeavyImpact ? 1 : 0;
+    return count;
+  }
+};
+
+TEST_F(Customers, OneCustomerIsServedFromGreetingToRemoval) {
+  StartLevel(2);
+  CustomerScript& customer = Customer(1);
+  const engine::Handle<engine::SceneObject> object = ObjectOf(1);
+  WaitAtTheCounter(1);
+  EXPECT_EQ(EqualsOf(customer), 1);
+  EXPECT_TRUE(customer.BarDecreasing->Parent()->ActiveSelf()) << "the patience bar shows at the counter";
+
+  Greet(1);
+  EXPECT_TRUE(customer.SpeechBubble->ActiveInScene());
+  EXPECT_EQ(Player().CustomerScriptReff.Get(), &customer);
+  CarryBox(customer.MyOrderedShoeIndex);
+  EXPECT_EQ(customer.CustomerStatus, 2);
+  EXPECT_TRUE(CaughtUp(1)) << "the customer follows the assistant";
+  Frames(1);
+  EXPECT_EQ(EqualsOf(customer), 1) << "and stands by it";
+
+  HandOver(1);
+  EXPECT_EQ(customer.CustomerStatus, 3);
+  EXPECT_EQ(Manager().SatsfiedPlayersCount, 1);
+  EXPECT_EQ(EqualsOf(customer), 2);
+  EXPECT_EQ(ShownShoe(*customer.MyBoxesPack), customer.MyOrderedShoeIndex);
+  EXPECT_FALSE(customer.SpeechBubble->ActiveSelf());
+
+  // The receiving pause: 1.5 s before the customer sets off to pay.
+  const engine::NavAgent& agent = *customer.Object().GetComponent<engine::NavAgent>();
+  const glm::vec3 payment = Manager().CustomerPaymentPosition->Position();
+  const auto headsToPay = [&] {
+    const glm::vec3 to = agent.Destination();
+    return glm::distance(glm::vec2(to.x, to.z), glm::vec2(payment.x, payment.z)) < 0.3F;
+  };
+  Seconds(CustomerScript::kReceivingSeconds - 0.1);
+  EXPECT_FALSE(headsToPay());
+  Seconds(0.2);
+  EXPECT_TRUE(headsToPay());
+  // Back to work: an assistant left standing at the serving spot is in the way
+  // round the counter.
+  Tap(Manager().ShoesInSet_Parent->Child(0));
+
+  ASSERT_TRUE(RunUntil([&] { return customer.CustomerStatus == 4; }, 20.0))
+      << "never reached the payment place: stands at " << customer.Object().Position().x << ","
+      << customer.Object().Position().y << "," << customer.Object().Position().z << " heading for "
+      << customer.Object().GetComponent<engine::NavAgent>()->Destination().x << ","
+      << customer.Object().GetComponent<engine::NavAgent>()->Destination().z;
+  const double paid = Now();
+  EXPECT_EQ(Level().TotalCashEarned, 100);
+  EXPECT_EQ(EqualsOf(customer), 3);
+  EXPECT_TRUE(Manager().CashOnTable->ActiveSelf());
+  EXPECT_NEAR(customer.Object().EulerAngles().y, 90.0F, 0.5F);
+
+  // The count-up runs 2.5 s from 0 to 100 of the level's target.
+  const auto target = static_cast<float>(Level().TargetCash);
+  Seconds(1.25);
+  EXPECT_EQ(CashText(), "50/" + std::to_string(Level().TargetCash));
+  EXPECT_NEAR(CashBar(), 50.0F / target, 0.01F);
+  Seconds(1.3);
+  EXPECT_EQ(CashText(), "100/" + std::to_string(Level().TargetCash));
+  EXPECT_FLOAT_EQ(CashBar(), 100.0F / target);
+
+  // 3 s after paying it turns to the door and walks out on a 5 s tween.
+  RunUntil([&] { return Now() >= paid + CustomerScript::kPayingSeconds - 0.05; }, 5.0);
+  EXPECT_EQ(EqualsOf(customer), 3);
+  Seconds(0.1);
+  EXPECT_EQ(EqualsOf(customer), 2);
+  EXPECT_FALSE(Manager().CashOnTable->ActiveSelf());
+  Seconds(CustomerScript::kWalkOutSeconds - 0.2);
+  EXPECT_TRUE(object) << "still walking out";
+  EXPECT_EQ(customer.CustomerStatus, 4);
+  Seconds(0.2);
+  EXPECT_FALSE(object) << "removed when the walk-out tween ends";
+}
+
+TEST_F(Customers, AWrongBoxLeavesTheCustomerFollowingAndNothingCounted) {
+  StartLevel(2);
+  CustomerScript& customer = Customer(1);
+  Greet(1);
+  const std::int32_t wrong = customer.MyOrderedShoeIndex % 6 + 1;
+  CarryBox(wrong);
+  HandOver(1);
+  EXPECT_EQ(customer.CustomerStatus, 2);
+  EXPECT_EQ(Manager().SatsfiedPlayersCount + Manager().AngryPlayersCount, 0);
+  EXPECT_TRUE(Player().PlayerHoldingBox);
+  EXPECT_EQ(Player().CustomerScriptReff.Get(), &customer);
+  Seconds(2.0);
+  EXPECT_EQ(customer.CustomerStatus, 2);
+  EXPECT_EQ(Level().TotalCashEarned, 0);
+}
+
+TEST_F(Customers, PatienceTurnsImpatientAtTwelveAndAHalfSecondsAndAngryAfterTwentyFive) {
+  StartLevel(2);
+  CustomerScript& customer = Customer(1);
+  const engine::Handle<engine::SceneObject> object = ObjectOf(1);
+  WaitAtTheCounter(1);
+  const double arrived = Now();
+  engine::SceneObject& emojis = *customer.EmojieParent;
+
+  RunUntil([&] { return Now() >= arrived + 12.4; }, 20.0);
+  EXPECT_EQ(EqualsOf(customer), 1);
+  EXPECT_EQ(ShownShoe(emojis), 0);
+  Seconds(0.2);
+  EXPECT_EQ(EqualsOf(customer), 4) << "impatient";
+  EXPECT_EQ(ShownShoe(emojis), 2);
+  EXPECT_NEAR(customer.BarDecreasing->LocalScale().x, customer.Patience(), 1e-4F);
+  EXPECT_NEAR(customer.Patience(), 50.0F, 1.0F);
+
+  RunUntil([&] { return Now() >= arrived + 24.9; }, 20.0);
+  EXPECT_EQ(customer.CustomerStatus, 1);
+  EXPECT_EQ(HeavyHaptics(), 0);
+  Seconds(0.2);
+  EXPECT_EQ(customer.CustomerStatus, 5) << "angry";
+  EXPECT_EQ(Manager().AngryPlayersCount, 1);
+  EXPECT_EQ(HeavyHaptics(), 1);
+  EXPECT_EQ(EqualsOf(customer), 6);
+  EXPECT_EQ(ShownShoe(emojis), 4);
+  EXPECT_FALSE(customer.BarDecreasing->Parent()->ActiveSelf());
+
+  // After its 4 s it walks to the exit and is removed within 0.25 of it.
+  Seconds(CustomerScript::kAngrySeconds - 0.1);
+  EXPECT_EQ(EqualsOf(customer), 6);
+  Seconds(0.2);
+  EXPECT_EQ(EqualsOf(customer), 0);
+  const glm::vec3 exit = Manager().CustomerCreatePosition->Position();
+  float closest = 1e9F;
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        if (!object) return true;
+        closest = glm::distance(object->Position(), exit);
+        return false;
+      },
+      30.0))
+      << "never removed";
+  EXPECT_LE(closest, CustomerScript::kPlaceArrival + 0.1F);
+  EXPECT_EQ(Manager().AngryPlayersCount, 1) << "counted once";
+}
+
+TEST_F(Customers, ATapOnAnotherWaitingCustomerSendsTheEngagedOneAwayAngryButTheSameOneTwiceDoesNot) {
+  StartLevel(2);
+  CustomerScript& first = Customer(1);
+  CustomerScript& second = Customer(2);
+  WaitAtTheCounter(1);
+  Tap(first.Object());
+  Tap(first.Object());
+  ASSERT_TRUE(WalkUntilArrived());
+  EXPECT_EQ(first.CustomerStatus, 2);
+  EXPECT_EQ(Manager().AngryPlayersCount, 0) << "the same customer tapped twice";
+
+  WaitAtTheCounter(2);
+  engine::haptics::Recorder().Clear();
+  Tap(second.Object());
+  EXPECT_EQ(first.CustomerStatus, 5);
+  EXPECT_EQ(Manager().AngryPlayersCount, 1);
+  EXPECT_EQ(HeavyHaptics(), 1);
+  EXPECT_EQ(Player().CustomerScriptReff.Get(), &second);
+  ASSERT_TRUE(WalkUntilArrived());
+  EXPECT_EQ(second.CustomerStatus, 2);
+}
+
+TEST_F(Customers, AHandOverToACustomerReplacedWithinTheHalfSecondServesNobody) {
+  StartLevel(2);
+  CustomerScript& first = Customer(1);
+  CustomerScript& second = Customer(2);
+  Greet(1);
+  CarryBox(first.MyOrderedShoeIndex);
+  WaitAtTheCounter(2);
+  // The same order, so that a hand-over to the wrong customer would be accepted.
+  second.MyOrderedShoeIndex = first.MyOrderedShoeIndex;
+  Tap(first.Object());
+  ASSERT_TRUE(WalkUntilArrived());
+  Tap(second.Object());
+  Seconds(PlayerController::kHandOverSeconds);
+  EXPECT_EQ(first.CustomerStatus, 5);
+  EXPECT_LT(second.CustomerStatus, 3) << "not served";
+  EXPECT_EQ(Manager().SatsfiedPlayersCount, 0);
+}
+
+TEST_F(Customers, TheLastOutcomeStopsTheTimerAndTheLevelIsDecidedByCash) {
+  struct Case {
+    const char* what;
+    bool served;
+    bool won;
+  };
+  for (const Case& c : {Case{"served", true, true}, Case{"angry", false, false}}) {
+    SCOPED_TRACE(c.what);
+    StartLevel(1);
+    if (c.served) {
+      Serve(1);
+    } else {
+      WaitAtTheCounter(1);
+      ASSERT_TRUE(RunUntil([] { return Customer(1).CustomerStatus == 5; }, 30.0));
+    }
+    EXPECT_FALSE(GameManager::RunTimer) << "the last outcome stops the timer at once";
+    const float timer = Level().LevelTimer;
+    Seconds(1.0);
+    EXPECT_FLOAT_EQ(Level().LevelTimer, timer);
+    EXPECT_FALSE(GameManager::LevelCompletedBool || GameManager::LevelFailedBool)
+        << "decided with the payment or at the end of the angry wait";
+    if (c.served)
+      ArriveToPay(1);
+    else
+      Seconds(CustomerScript::kAngrySeconds - 1.0 + 0.05);
+    EXPECT_EQ(GameManager::LevelCompletedBool, c.won);
+    EXPECT_EQ(GameManager::LevelFailedBool, !c.won);
+  }
+}
+
+TEST_F(Customers, AnAngryCustomersCheckWaitsForThePaymentOfTheLastServedOne) {
+  StartLevel(2);
+  Level().TotalCustomersInLevel = 2;
+  Level().TargetCash = 100;
+  Serve(1);
+  // A slow walk to pay, so that the other customer's patience runs out and its
+  // angry wait ends while this payment is still to come.
+  engine::NavAgent& agent = *Customer(1).Object().GetComponent<engine::NavAgent>();
+  const float speed = agent.Speed;
+  agent.Speed = 0.01F;
+  ASSERT_TRUE(RunUntil([] { return Customer(2).CustomerStatus == 5; }, 60.0));
+  const double angry = Now();
+  RunUntil([&] { return Now() >= angry + CustomerScript::kAngrySeconds + 0.05; }, 10.0);
+  ASSERT_EQ(Customer(1).CustomerStatus, 3) << "the case needs the payment still to come";
+  EXPECT_FALSE(GameManager::LevelFailedBool) << "judged without the payment it is owed";
+  agent.Speed = speed;
+  ArriveToPay(1);
+  EXPECT_TRUE(GameManager::LevelCompletedBool);
+  EXPECT_FALSE(GameManager::LevelFailedBool);
+}
+
+TEST_F(Customers, TheTutorialsCustomerOrdersShoeTwo) {
+  StartLevel(1);
+  WaitAtTheCounter(1);
+  EXPECT_EQ(Customer(1).MyOrderedShoeIndex, 2);
+  EXPECT_EQ(ShownShoe(*Customer(1).SpeechBubbleParent), 2);
+}
+
+} // namespace
+} // namespace game::testing
