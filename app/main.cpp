@@ -52,9 +52,10 @@ struct Options {
   bool autoplay = false;
 };
 
-// A level that has not ended in this much game time never will (its timer is stopped
-// for good); the run says so instead of playing on for ever.
-constexpr double kLevelGiveUpSeconds = 4.0 * 3600.0;
+// No layout's time limit comes near this many game seconds: a level that has not
+// ended by then never will (its timer has stopped), and the run says so instead of
+// playing on for ever.
+constexpr double kLevelGiveUpSeconds = 900.0;
 
 int Validate(engine::content::ContentFolder& content) {
   const std::vector<std::string> faults = content.ValidateAll();
@@ -130,7 +131,13 @@ int Autoplay(engine::World& world, engine::EngineStages& stages, const Options& 
   (void)recorder.AfterFrame(world, 0);
   std::int32_t finished = 0;
   while (finished < options.levels) {
+    const std::uint64_t tapsBefore = player.TapCount();
     player.BeforeFrame(world, stages.input.State());
+    if (player.TapCount() != tapsBefore) {
+      const bot::Autoplayer::Tap& tap = player.Taps().back();
+      engine::log::Info(fmt::format("autoplay: {:.2f} s: {} at ({:.0f}, {:.0f})", world.GetClock().Time(), tap.what,
+                                    tap.at.x, tap.at.y));
+    }
     world.Frame(options.step);
     if (const std::optional<bot::LevelResult> level = recorder.AfterFrame(world, player.TapCount())) {
       std::cout << level->Json() << std::endl;

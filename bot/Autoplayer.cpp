@@ -18,6 +18,8 @@ constexpr std::uint64_t kStillFrames = 6;
 // How long an unchanged screen is waited on after a tap before the bot looks again:
 // a refused tap, or a hand-over of a box the customer did not order.
 constexpr double kNothingHappened = 0.75;
+// Seconds; the longest walk across the shop takes about four.
+constexpr double kHeldUp = 10.0;
 
 const CustomerView* Named(const ShopView& view, const std::string& name) {
   for (const CustomerView& customer : view.customers)
@@ -95,7 +97,10 @@ void Autoplayer::Watch(const ShopView& view) {
 
 bool Autoplayer::Settled(const ShopView& view) const {
   if (!tapped_) return true;
-  if (frame_ - lastTapFrame_ < 2 || stillFrames_ < kStillFrames) return false;
+  if (frame_ - lastTapFrame_ < 2) return false;
+  // A walk this long is held up for good; a person would tap again.
+  if (frame_ - lastTapFrame_ >= Frames(kHeldUp)) return true;
+  if (stillFrames_ < kStillFrames) return false;
   return SignatureOf(view) != atTap_ || stillFrames_ >= Frames(kNothingHappened);
 }
 
@@ -137,8 +142,11 @@ std::optional<Autoplayer::Tap> Autoplayer::DecideOnTheFloor(const ShopView& view
   if (following != nullptr) {
     const std::int32_t shoe = following->order;
     if (view.storedBox == shoe && view.storage.shown) return Tap{frame_, view.storage.screen, "take stored box"};
-    for (std::size_t i = 0; i < view.packedShoe.size(); ++i)
+    for (std::size_t i = 0; i < view.packedShoe.size(); ++i) {
       if (view.packedShoe[i] == shoe) return PickUp(view, shoe);
+      // Its box is on the way: the packed one shows when the packing ends.
+      if (view.packing[i] == shoe) return std::nullopt;
+    }
     if (view.heldShoe == shoe) return Pack(view);
     return FetchShoe(view, shoe);
   }

@@ -117,7 +117,9 @@ ShopView ShopView::Read(const engine::World& world) {
   for (int i = 0; i < kOpenBoxes; ++i) {
     const auto at = static_cast<std::size_t>(i);
     const std::string number = std::to_string(i + 1);
-    view.openBoxes[at] = eye.On(Below(table, "OpenBox" + number));
+    const engine::SceneObject* open = Below(table, "OpenBox" + number);
+    view.openBoxes[at] = eye.On(open);
+    view.packing[at] = ShownIndex(Below(open, "Shoes"));
     const engine::SceneObject* ready = Below(table, "ReadyBoxes" + number);
     view.packedShoe[at] = ShownIndex(ready);
     if (view.packedShoe[at] != 0)

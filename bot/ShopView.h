@@ -58,6 +58,8 @@ struct ShopView {
   // Shelf shoe k is entry k - 1; a taken shoe is not shown.
   std::vector<Spot> shelf;
   std::array<Spot, kOpenBoxes> openBoxes;
+  // The shoe shown going into each open box while it is packed; 0 when none.
+  std::array<std::int32_t, kOpenBoxes> packing{};
   // The packed box standing where each open box stood, and its shoe.
   std::array<Spot, kOpenBoxes> packed;
   std::array<std::int32_t, kOpenBoxes> packedShoe{};

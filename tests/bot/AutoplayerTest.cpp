@@ -1,0 +1,174 @@
+// The autoplayer on the game scene: what it reads off the screen, the points it
+// taps through the input path, how quickly for its skill, and its replay by seed.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <glm/geometric.hpp>
+
+#include "bot/Autoplayer.h"
+#include "engine/core/Random.h"
+#include "engine/ui/UIRect.h"
+#include "game/GameManager.h"
+#include "game/LevelController.h"
+#include "tests/game/GameFixture.h"
+
+namespace game::testing {
+namespace {
+
+using bot::Autoplayer;
+
+class AutoplayerTest : public GameTest {
+protected:
+  static constexpr float kStep = engine::FixedStepRunner::kDefaultStep;
+
+  // A level whose customers stay out of sight, so only the shop floor is in play.
+  void StartEmptyShop(std::int32_t level) {
+    StartLevel(level);
+    ASSERT_TRUE(LevelController::Instance);
+    engine::SceneObject* customers = LevelController::Instance->Object().FindChild("Customers");
+    ASSERT_NE(customers, nullptr);
+    customers->SetActive(false);
+  }
+
+  // The assistant holds shelf shoe `shoe`, taken by a tap, as a player would have it.
+  void HoldShoe(const std::string& shoe) {
+    TapAt("ShopFloor/DisplayShelf/Shoes/" + shoe);
+    ASSERT_TRUE(WalkUntilArrived());
+    Frames(10);
+  }
+
+  // Frames with the bot playing, until `done` or `maxFrames`.
+  template <class Done>
+  void PlayWith(Autoplayer& player, std::uint64_t maxFrames, Done done) {
+    for (std::uint64_t frame = 0; frame < maxFrames && !done(); ++frame) {
+      player.BeforeFrame(world, stages.input.State());
+      Frames(1);
+    }
+  }
+  void PlayWith(Autoplayer& player, std::uint64_t frames) {
+    PlayWith(player, frames, [] { return false; });
+  }
+
+  void ExpectTappedOn(const Autoplayer::Tap& tap, const glm::vec2& point) const {
+    EXPECT_LT(glm::distance(tap.at, point), 0.5F)
+        << tap.what << " at (" << tap.at.x << ", " << tap.at.y << "), not (" << point.x << ", " << point.y << ")";
+  }
+
+  glm::vec2 ButtonCentre(std::string_view path) const {
+    const auto* rect = At(path).GetComponent<engine::UIRect>();
+    return rect != nullptr ? rect->ScreenCentre() : glm::vec2(-1.0F);
+  }
+};
+
+TEST_F(AutoplayerTest, AShoeInHandWithNoOneToServeIsPackedPickedUpOnceTheBoxTakesTapsAndParked) {
+  StartEmptyShop(2);
+  HoldShoe("Sandal");
+  Autoplayer player({.skill = 1.0, .seed = 3, .step = kStep});
+  std::uint64_t frame = 0;
+  std::uint64_t packedFrom = 0;
+  for (; frame < 1200 && ShownShoe(At("ShopFloor/Storage/Rack/Boxes")) == 0; ++frame) {
+    player.BeforeFrame(world, stages.input.State());
+    Frames(1);
+    if (packedFrom == 0 && ShownShoe(At("ShopFloor/PackingTable/ReadyBoxes1")) != 0) packedFrom = frame + 1;
+  }
+  PlayWith(player, 120);
+
+  ASSERT_EQ(player.TapCount(), 3U) << (player.TapCount() > 0 ? player.Taps().back().what : "");
+  const std::vector<Autoplayer::Tap>& taps = player.Taps();
+  EXPECT_EQ(taps[0].what, "open box 1");
+  ExpectTappedOn(taps[0], ScreenPointOf(At("ShopFloor/PackingTable/OpenBox1")));
+  EXPECT_EQ(taps[1].what, "packed box 3");
+  ExpectTappedOn(taps[1], ScreenPointOf(At("ShopFloor/PackingTable/ReadyBoxes1/SandalBox")));
+  // Its taps are switched on 1.2 s after it shows.
+  EXPECT_GE(taps[1].frame, packedFrom + 72);
+  EXPECT_EQ(taps[2].what, "park box 3");
+  ExpectTappedOn(taps[2], ScreenPointOf(At("ShopFloor/Storage/Rack")));
+  EXPECT_EQ(ShownShoe(At("ShopFloor/Storage/Rack/Boxes")), 3);
+  EXPECT_EQ(ShownShoe(At("ShopFloor/Assistant/Hands/Boxes")), 0);
+  EXPECT_EQ(ShownShoe(At("ShopFloor/PackingTable/ReadyBoxes1")), 0);
+}
+
+TEST_F(AutoplayerTest, APackedBoxBesideAFullStorePlaceStaysOnTheTable) {
+  StartEmptyShop(2);
+  HoldShoe("Boot");
+  Autoplayer first({.skill = 1.0, .seed = 3, .step = kStep});
+  PlayWith(first, 1200, [this] { return ShownShoe(At("ShopFloor/Storage/Rack/Boxes")) != 0; });
+  HoldShoe("Loafer");
+  Autoplayer second({.skill = 1.0, .seed = 3, .step = kStep});
+  PlayWith(second, 600);
+
+  ASSERT_EQ(second.TapCount(), 1U);
+  EXPECT_EQ(second.Taps()[0].what, "open box 1");
+  EXPECT_EQ(ShownShoe(At("ShopFloor/PackingTable/ReadyBoxes1")), 4);
+  EXPECT_EQ(ShownShoe(At("ShopFloor/Storage/Rack/Boxes")), 2);
+}
+
+TEST_F(AutoplayerTest, ReactionTimeRunsFromAQuarterSecondAtSkillOneToTwoSecondsAtSkillZero) {
+  struct Case {
+    double skill;
+    double fastest; // seconds from the moment there is something to do to the tap
+    double slowest;
+  };
+  for (const Case& c : {Case{1.0, 0.2, 0.3}, Case{0.5, 0.9, 1.35}, Case{0.0, 1.6, 2.4}}) {
+    SCOPED_TRACE(c.skill);
+    StartEmptyShop(2);
+    HoldShoe("Sneaker");
+    Autoplayer player({.skill = c.skill, .seed = 11, .step = kStep});
+    PlayWith(player, 200, [&] { return player.TapCount() > 0; });
+    PlayWith(player, 1); // the finger lifts before the next level's taps
+    ASSERT_EQ(player.TapCount(), 1U);
+    const double seconds = static_cast<double>(player.Taps()[0].frame) * kStep;
+    EXPECT_GE(seconds, c.fastest - 1e-6);
+    EXPECT_LE(seconds, c.slowest + kStep);
+  }
+}
+
+TEST_F(AutoplayerTest, OneSeedAndSkillReplayTheSameTapsAndAnotherSeedDoesNot) {
+  const auto play = [this](std::uint64_t seed) {
+    engine::Random::Seed(1);
+    StartEmptyShop(2);
+    HoldShoe("HighHeel");
+    Autoplayer player({.skill = 0.4, .seed = seed, .step = kStep});
+    PlayWith(player, 900);
+    return player.Taps();
+  };
+  const std::vector<Autoplayer::Tap> first = play(7);
+  ASSERT_GE(first.size(), 3U);
+  EXPECT_EQ(play(7), first);
+  EXPECT_NE(play(8), first);
+}
+
+TEST_F(AutoplayerTest, TheResultPagesButtonsAreTappedAndTheSceneReloads) {
+  struct Case {
+    bool win;
+    const char* button;
+    const char* what;
+    std::int32_t nextLayout;
+  };
+  for (const Case& c : {Case{true, "Canvas/LevelCompletePage/NextLevelButton", "next level", 3},
+                        Case{false, "Canvas/LevelFailPage/RetryButton", "retry", 2}}) {
+    SCOPED_TRACE(c.what);
+    StartEmptyShop(2);
+    c.win ? Win() : Lose();
+    Autoplayer player({.skill = 1.0, .seed = 5, .step = kStep});
+    const engine::Handle<GameManager> before = GameManager::Instance;
+    glm::vec2 centre{-1.0F};
+    PlayWith(player, 900, [&] {
+      if (ShownAt(c.button)) centre = ButtonCentre(c.button);
+      return GameManager::Instance != before;
+    });
+    ASSERT_EQ(player.TapCount(), 1U);
+    EXPECT_EQ(player.Taps()[0].what, c.what);
+    ExpectTappedOn(player.Taps()[0], centre);
+    ASSERT_TRUE(GameManager::Instance);
+    ASSERT_NE(GameManager::Instance, before) << "no reload";
+    EXPECT_EQ(GameManager::Instance->CurrentLevel, c.nextLayout);
+  }
+}
+
+} // namespace
+} // namespace game::testing
