@@ -18,6 +18,8 @@ constexpr std::uint64_t kStillFrames = 6;
 // How long an unchanged screen is waited on after a tap before the bot looks again:
 // a refused tap, or a hand-over of a box the customer did not order.
 constexpr double kNothingHappened = 0.75;
+// Taps in a row at the same thing, with nothing to show for them, before the bot stops.
+constexpr int kRefusalsTried = 2;
 // Seconds; the longest walk across the shop takes about four.
 constexpr double kHeldUp = 10.0;
 
@@ -43,7 +45,11 @@ void Autoplayer::BeforeFrame(const engine::World& world, engine::InputState& inp
       reaction_ = ReactionFrames();
     }
     if (frame_ - *settledAt_ >= reaction_ && frame_ >= notBefore_)
-      if (const std::optional<Tap> tap = Decide(view)) Make(*tap, view);
+      if (const std::optional<Tap> tap = Decide(view)) {
+        // The same tap refused twice over an unchanged screen is not tried a third time
+        // until something changes: the game is not taking it.
+        if (tap->what != refused_ || refusals_ < kRefusalsTried) Make(*tap, view);
+      }
   }
   gesture_.FeedNextFrame(input);
   ++frame_;
@@ -56,6 +62,9 @@ void Autoplayer::Forget() {
   notBefore_ = 0;
   greeted_.clear();
   lateFor_.clear();
+  steppedAsideFor_.clear();
+  refused_.clear();
+  refusals_ = 0;
   waitingSince_.clear();
   packedSeen_ = {};
   packedSince_ = {};
@@ -92,6 +101,14 @@ void Autoplayer::Watch(const ShopView& view) {
   if (now != seen_) {
     seen_ = now;
     if (settledAt_) settledAt_ = frame_;
+    refused_.clear();
+    refusals_ = 0;
+  } else if (tapped_ && !settledAt_ && Settled(view) && !taps_.empty()) {
+    // The last tap has played out and nothing it was meant to do shows.
+    if (SignatureOf(view) == atTap_) {
+      refusals_ = taps_.back().what == refused_ ? refusals_ + 1 : 1;
+      refused_ = taps_.back().what;
+    }
   }
 }
 
@@ -131,8 +148,12 @@ std::optional<Autoplayer::Tap> Autoplayer::DecideOnTheFloor(const ShopView& view
   if (following != nullptr && anyWaiting && Chance(0.1 * careless)) return Greet(view, true);
 
   if (view.heldBox != 0) {
-    if (following != nullptr && following->order == view.heldBox && following->body.shown)
+    if (following != nullptr && following->order == view.heldBox) {
+      // Out of sight it cannot be tapped; it follows the assistant back into view.
+      if (!following->body.shown) return std::nullopt;
+      lastOrder_ = following->order;
       return Tap{frame_, following->body.screen, "hand over to " + following->name};
+    }
     // Parked, the box waits for a customer who orders it; a box no one here wants goes too,
     // since the next shoe cannot be fetched while it is carried.
     if (view.storedBox == 0 || following != nullptr) return Park(view);
@@ -151,6 +172,14 @@ std::optional<Autoplayer::Tap> Autoplayer::DecideOnTheFloor(const ShopView& view
     return FetchShoe(view, shoe);
   }
   if (anyWaiting) return Greet(view, false);
+  // A served customer walks to pay past where the assistant handed its box over: the
+  // assistant steps aside to the shelf, for the shoe last asked for, which the next
+  // customer may ask for again.
+  for (const CustomerView& customer : view.customers)
+    if (customer.holdsBox && customer.name != steppedAsideFor_ && view.heldShoe == 0 && view.heldBox == 0) {
+      steppedAsideFor_ = customer.name;
+      if (std::optional<Tap> tap = FetchShoe(view, lastOrder_)) return tap;
+    }
   // Nothing asked for: what is in hand is made ready for whoever comes next.
   if (view.heldShoe != 0) return Pack(view);
   if (view.storedBox == 0)

@@ -118,7 +118,11 @@ private:
   std::map<std::string, std::uint64_t> waitingSince_;
   std::array<std::int32_t, ShopView::kOpenBoxes> packedSeen_{};
   std::array<std::uint64_t, ShopView::kOpenBoxes> packedSince_{};
-  std::string lateFor_; // the waiting customer a late greeting was drawn for
+  std::string lateFor_;         // the waiting customer a late greeting was drawn for
+  std::string steppedAsideFor_; // the served customer the assistant last made way for
+  std::int32_t lastOrder_ = 1;  // the shoe of the last box handed over
+  std::string refused_;         // the tap that twice in a row changed nothing
+  int refusals_ = 0;
 };
 
 } // namespace bot

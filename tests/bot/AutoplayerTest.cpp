@@ -170,5 +170,51 @@ TEST_F(AutoplayerTest, TheResultPagesButtonsAreTappedAndTheSceneReloads) {
   }
 }
 
+TEST_F(AutoplayerTest, AtFullSkillTheTutorialsCustomerIsGreetedServedTheShoeItOrderedAndTheLevelWon) {
+  StartLevel(1);
+  Autoplayer player({.skill = 1.0, .seed = 2, .step = kStep});
+  ASSERT_TRUE(LevelController::Instance);
+  engine::SceneObject* customers = LevelController::Instance->Object().FindChild("Customers");
+  ASSERT_NE(customers, nullptr);
+  ASSERT_NE(customers->FindChild("Customer1"), nullptr);
+  engine::SceneObject& customer = *customers->FindChild("Customer1");
+  std::size_t seen = 0;
+  PlayWith(player, 60 * 60, [&] {
+    if (player.TapCount() != seen) {
+      seen = player.TapCount();
+      if (player.Taps().back().what == "greet Customer1") ExpectTappedOn(player.Taps().back(), ScreenPointOf(customer));
+    }
+    return GameManager::LevelCompletedBool;
+  });
+
+  std::vector<std::string> what;
+  for (const Autoplayer::Tap& tap : player.Taps()) what.push_back(tap.what);
+  ASSERT_GE(what.size(), 5U);
+  EXPECT_EQ(std::vector<std::string>(what.begin(), what.begin() + 5),
+            (std::vector<std::string>{"greet Customer1", "shelf shoe 2", "open box 1", "packed box 2",
+                                      "hand over to Customer1"}));
+  EXPECT_TRUE(GameManager::LevelCompletedBool);
+  EXPECT_EQ(GameManager::Instance->SatsfiedPlayersCount, 1);
+  EXPECT_EQ(GameManager::Instance->AngryPlayersCount, 0);
+  EXPECT_EQ(LevelController::Instance->TotalCashEarned, 100);
+}
+
+TEST_F(AutoplayerTest, OfTwoWaitingCustomersTheOneWaitingLongerIsGreetedFirstAndTheOtherIsNotLeft) {
+  StartLevel(2);
+  // The first customer comes in at 1 s, the second at 20 s: both stand waiting by 24 s.
+  Seconds(24.0);
+  Autoplayer player({.skill = 1.0, .seed = 4, .step = kStep});
+  PlayWith(player, 60 * 40, [&] { return GameManager::Instance->SatsfiedPlayersCount >= 2; });
+
+  ASSERT_FALSE(player.Taps().empty());
+  EXPECT_EQ(player.Taps()[0].what, "greet Customer1");
+  std::vector<std::string> greeted;
+  for (const Autoplayer::Tap& tap : player.Taps())
+    if (tap.what.starts_with("greet")) greeted.push_back(tap.what);
+  EXPECT_EQ(greeted, (std::vector<std::string>{"greet Customer1", "greet Customer2"}));
+  EXPECT_EQ(GameManager::Instance->SatsfiedPlayersCount, 2);
+  EXPECT_EQ(GameManager::Instance->AngryPlayersCount, 0);
+}
+
 } // namespace
 } // namespace game::testing
