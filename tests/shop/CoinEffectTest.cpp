@@ -9,9 +9,12 @@
 
 #include "engine/core/Template.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/ui/UIRect.h"
+#include "game/GameManager.h"
 #include "shop/CoinEffectScript.h"
 #include "shop/ParticleCoinCollectAndFollowPath.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/game/GameFixture.h"
 
 namespace game::testing {
 namespace {
@@ -344,6 +347,67 @@ TEST_F(CoinBurstTest, AnImpossibleSettingIsLoggedWithTheObjectsNameAndTheRunStil
     EXPECT_THAT(log.Texts(), ::testing::ElementsAre(row.message));
     EXPECT_TRUE(object.Get() == nullptr) << row.message;
   }
+}
+
+// ---- The effects in the game scene ---------------------------------------------
+
+class CashEffectsInTheGame : public GameTest {
+protected:
+  std::vector<SceneObject*> Coins() const {
+    std::vector<SceneObject*> found;
+    for (std::size_t i = 0; i < world.RootCount(); ++i)
+      if (world.Root(i).Name() == "Coin") found.push_back(&world.Root(i));
+    return found;
+  }
+};
+
+TEST_F(CashEffectsInTheGame, TheFlightSendsACoinFromEachOfItsStartPointsOntoTheHudsCashText) {
+  StartLevel(2);
+  ASSERT_TRUE(CoinEffectScript::Instance);
+  const engine::SceneObject* points = CoinEffectScript::Instance->Positions.Get();
+  ASSERT_NE(points, nullptr);
+  const std::size_t count = points->ChildCount();
+  ASSERT_GE(count, 1U);
+
+  Payer& payer = world.CreateObject("Customer").AddComponent<Payer>();
+  payer.StartSequence(CoinEffectScript::Instance->CoinEffect());
+  Seconds(0.05 * static_cast<double>(count) + 1.5 + 0.05);
+  const std::vector<SceneObject*> coins = Coins();
+  ASSERT_EQ(coins.size(), count);
+  const auto* cash = At("Canvas/IngamePage/CashBar/CashText").GetComponent<engine::UIRect>();
+  ASSERT_NE(cash, nullptr);
+  const engine::UIRect::Rect rect = cash->ScreenRect(720.0F, 1280.0F);
+  for (const SceneObject* coin : coins) {
+    const glm::vec3 at = coin->Position();
+    EXPECT_GE(at.x, rect.x);
+    EXPECT_LE(at.x, rect.x + rect.width);
+    EXPECT_GE(at.y, rect.y);
+    EXPECT_LE(at.y, rect.y + rect.height);
+  }
+  Seconds(0.5);
+  EXPECT_THAT(Coins(), ::testing::IsEmpty());
+}
+
+TEST_F(CashEffectsInTheGame, TheCashPilesCoinBurstWaitsForThePileToShowThenRunsOnceAndGoes) {
+  StartLevel(2);
+  const std::vector<ParticleCoinCollectAndFollowPath*> bursts = All<ParticleCoinCollectAndFollowPath>();
+  ASSERT_EQ(bursts.size(), 1U);
+  ParticleSystem* system = bursts[0]->ps.Get();
+  ASSERT_NE(system, nullptr);
+  engine::SceneObject* pile = GameManager::Instance->CashOnTable.Get();
+  ASSERT_NE(pile, nullptr);
+  ASSERT_FALSE(pile->ActiveInScene());
+  Seconds(1.0);
+  EXPECT_EQ(system->ParticleCount(), 0U);
+
+  const engine::Handle<SceneObject> burst = &bursts[0]->Object();
+  pile->SetActive(true);
+  Seconds(0.5);
+  EXPECT_EQ(system->ParticleCount(), static_cast<std::size_t>(bursts[0]->totalParticlesToEmit));
+  EXPECT_GT(system->ParticleCount(), 0U);
+  Seconds(1.5);
+  EXPECT_TRUE(burst.Get() == nullptr);
+  EXPECT_THAT(All<ParticleCoinCollectAndFollowPath>(), ::testing::IsEmpty());
 }
 
 } // namespace
