@@ -20,6 +20,8 @@ constexpr std::uint64_t kStillFrames = 6;
 constexpr double kNothingHappened = 0.75;
 // Taps in a row at the same thing, with nothing to show for them, before the bot stops.
 constexpr int kRefusalsTried = 2;
+// Seconds a carried box waits for the customer who ordered it to come into sight.
+constexpr double kOutOfSightWait = 3.0;
 // Seconds; the longest walk across the shop takes about four.
 constexpr double kHeldUp = 10.0;
 
@@ -65,6 +67,7 @@ void Autoplayer::Forget() {
   steppedAsideFor_.clear();
   refused_.clear();
   refusals_ = 0;
+  outOfSightSince_.reset();
   waitingSince_.clear();
   packedSeen_ = {};
   packedSince_ = {};
@@ -149,8 +152,15 @@ std::optional<Autoplayer::Tap> Autoplayer::DecideOnTheFloor(const ShopView& view
 
   if (view.heldBox != 0) {
     if (following != nullptr && following->order == view.heldBox) {
-      // Out of sight it cannot be tapped; it follows the assistant back into view.
-      if (!following->body.shown) return std::nullopt;
+      // Out of sight it cannot be tapped. It follows the assistant: a while later the
+      // box is parked, and the walk there brings the customer along.
+      if (!following->body.shown) {
+        if (!outOfSightSince_) outOfSightSince_ = frame_;
+        if (frame_ - *outOfSightSince_ < Frames(kOutOfSightWait)) return std::nullopt;
+        outOfSightSince_.reset();
+        return Park(view);
+      }
+      outOfSightSince_.reset();
       lastOrder_ = following->order;
       return Tap{frame_, following->body.screen, "hand over to " + following->name};
     }
@@ -180,8 +190,9 @@ std::optional<Autoplayer::Tap> Autoplayer::DecideOnTheFloor(const ShopView& view
       steppedAsideFor_ = customer.name;
       if (std::optional<Tap> tap = FetchShoe(view, lastOrder_)) return tap;
     }
-  // Nothing asked for: what is in hand is made ready for whoever comes next.
-  if (view.heldShoe != 0) return Pack(view);
+  // Nothing asked for: what is in hand is made ready for whoever comes next, when the
+  // storage place can take it off the table.
+  if (view.heldShoe != 0 && view.storedBox == 0) return Pack(view);
   if (view.storedBox == 0)
     for (std::size_t i = 0; i < view.packedShoe.size(); ++i)
       if (view.packedShoe[i] != 0) return PickUp(view, view.packedShoe[i]);

@@ -123,6 +123,7 @@ private:
   std::int32_t lastOrder_ = 1;  // the shoe of the last box handed over
   std::string refused_;         // the tap that twice in a row changed nothing
   int refusals_ = 0;
+  std::optional<std::uint64_t> outOfSightSince_;
 };
 
 } // namespace bot

@@ -58,6 +58,27 @@ struct Eye {
     glm::vec3 point = object->Position();
     if (const auto* collider = object->GetComponent<engine::Collider>())
       point = object->WorldPose().TransformPoint(collider->Center);
+    return At(point);
+  }
+
+  // A standing figure half out of the picture is tapped on the part that shows: points
+  // up its middle, from its collider's centre outwards, between its feet and its head
+  // (as far above the centre as the feet are below it).
+  Spot OnFigure(const engine::SceneObject* object) const {
+    Spot spot = On(object);
+    const auto* collider = object != nullptr ? object->GetComponent<engine::Collider>() : nullptr;
+    if (spot.shown || collider == nullptr || !Shown(object) || !camera) return spot;
+    const glm::vec3 feet = object->Position();
+    const glm::vec3 centre = object->WorldPose().TransformPoint(collider->Center);
+    for (const float along : {0.4F, -0.4F, 0.7F, -0.7F}) {
+      const Spot part = At(centre + (centre - feet) * along);
+      if (part.shown) return part;
+    }
+    return spot;
+  }
+
+  Spot At(const glm::vec3& point) const {
+    Spot spot;
     const engine::ScreenPoint seen = camera->WorldToScreen(point);
     const glm::vec2 size = engine::screen::Size();
     spot.screen = seen.position;
@@ -82,7 +103,7 @@ void CollectCustomers(const engine::SceneObject& object, const Eye& eye, std::ve
   if (object.CompareTag("Customer")) {
     CustomerView seen;
     seen.name = object.Name();
-    seen.body = eye.On(&object);
+    seen.body = eye.OnFigure(&object);
     const engine::SceneObject* bar = object.FindChild("PatienceBar");
     seen.waiting = Shown(bar);
     if (const engine::SceneObject* fill = Below(bar, "Fill"); seen.waiting && fill)

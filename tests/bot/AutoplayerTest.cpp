@@ -92,7 +92,7 @@ TEST_F(AutoplayerTest, AShoeInHandWithNoOneToServeIsPackedPickedUpOnceTheBoxTake
   EXPECT_EQ(ShownShoe(At("ShopFloor/PackingTable/ReadyBoxes1")), 0);
 }
 
-TEST_F(AutoplayerTest, APackedBoxBesideAFullStorePlaceStaysOnTheTable) {
+TEST_F(AutoplayerTest, WithTheStoragePlaceFullAShoeInHandWithNoOneToServeStaysOffTheTable) {
   StartEmptyShop(2);
   HoldShoe("Boot");
   Autoplayer first({.skill = 1.0, .seed = 3, .step = kStep});
@@ -101,9 +101,9 @@ TEST_F(AutoplayerTest, APackedBoxBesideAFullStorePlaceStaysOnTheTable) {
   Autoplayer second({.skill = 1.0, .seed = 3, .step = kStep});
   PlayWith(second, 600);
 
-  ASSERT_EQ(second.TapCount(), 1U);
-  EXPECT_EQ(second.Taps()[0].what, "open box 1");
-  EXPECT_EQ(ShownShoe(At("ShopFloor/PackingTable/ReadyBoxes1")), 4);
+  EXPECT_EQ(second.TapCount(), 0U) << second.Taps()[0].what;
+  EXPECT_EQ(ShownShoe(At("ShopFloor/Assistant/Hands/Shoes")), 4);
+  EXPECT_EQ(ShownShoe(At("ShopFloor/PackingTable/ReadyBoxes1")), 0);
   EXPECT_EQ(ShownShoe(At("ShopFloor/Storage/Rack/Boxes")), 2);
 }
 
