@@ -92,11 +92,7 @@ protected:
   // Runs until the following customer k has caught up with the assistant.
   bool CaughtUp(std::size_t k) {
     return RunUntil(
-        [k] {
-          return glm::distance(Customer(k).Object().Position(), Player().Object().Position()) <=
-                 CustomerScript::kFollowDistance;
-        },
-        5.0);
+        [k] { return glm::distance(Customer(k).Object().Position(), Player().Object().Position()) <= 1.2F; }, 5.0);
   }
   void Serve(std::size_t k) {
     Greet(k);
@@ -153,7 +149,7 @@ TEST_F(Customers, OneCustomerIsServedFromGreetingToRemoval) {
     const glm::vec3 to = agent.Destination();
     return glm::distance(glm::vec2(to.x, to.z), glm::vec2(payment.x, payment.z)) < 0.3F;
   };
-  Seconds(CustomerScript::kReceivingSeconds - 0.1);
+  Seconds(1.5 - 0.1);
   EXPECT_FALSE(headsToPay());
   Seconds(0.2);
   EXPECT_TRUE(headsToPay());
@@ -182,13 +178,13 @@ TEST_F(Customers, OneCustomerIsServedFromGreetingToRemoval) {
   EXPECT_FLOAT_EQ(CashBar(), 100.0F / target);
 
   // 3 s after paying it turns to the door and walks out on a 5 s tween.
-  RunUntil([&] { return Now() >= paid + CustomerScript::kPayingSeconds - 0.05; }, 5.0);
+  RunUntil([&] { return Now() >= paid + 3.0 - 0.05; }, 5.0);
   EXPECT_EQ(EqualsOf(customer), 3);
   Seconds(0.1);
   EXPECT_EQ(EqualsOf(customer), 2);
   EXPECT_FALSE(Manager().CashOnTable->ActiveSelf());
-  Seconds(CustomerScript::kWalkOutSeconds - 0.2);
-  EXPECT_TRUE(object) << "still walking out";
+  Seconds(5.0 - 0.2);
+  ASSERT_TRUE(object) << "still walking out";
   EXPECT_EQ(customer.CustomerStatus, 4);
   Seconds(0.2);
   EXPECT_FALSE(object) << "removed when the walk-out tween ends";
@@ -239,7 +235,7 @@ TEST_F(Customers, PatienceTurnsImpatientAtTwelveAndAHalfSecondsAndAngryAfterTwen
   EXPECT_FALSE(customer.BarDecreasing->Parent()->ActiveSelf());
 
   // After its 4 s it walks to the exit and is removed within 0.25 of it.
-  Seconds(CustomerScript::kAngrySeconds - 0.1);
+  Seconds(4.0 - 0.1);
   EXPECT_EQ(EqualsOf(customer), 6);
   Seconds(0.2);
   EXPECT_EQ(EqualsOf(customer), 0);
@@ -253,7 +249,7 @@ TEST_F(Customers, PatienceTurnsImpatientAtTwelveAndAHalfSecondsAndAngryAfterTwen
       },
       30.0))
       << "never removed";
-  EXPECT_LE(closest, CustomerScript::kPlaceArrival + 0.1F);
+  EXPECT_LE(closest, 0.25F + 0.1F);
   EXPECT_EQ(Manager().AngryPlayersCount, 1) << "counted once";
 }
 
@@ -321,7 +317,7 @@ TEST_F(Customers, TheLastOutcomeStopsTheTimerAndTheLevelIsDecidedByCash) {
     if (c.served)
       ArriveToPay(1);
     else
-      Seconds(CustomerScript::kAngrySeconds - 1.0 + 0.05);
+      Seconds(4.0 - 1.0 + 0.05);
     EXPECT_EQ(GameManager::LevelCompletedBool, c.won);
     EXPECT_EQ(GameManager::LevelFailedBool, !c.won);
   }
@@ -339,13 +335,31 @@ TEST_F(Customers, AnAngryCustomersCheckWaitsForThePaymentOfTheLastServedOne) {
   agent.Speed = 0.01F;
   ASSERT_TRUE(RunUntil([] { return Customer(2).CustomerStatus == 5; }, 60.0));
   const double angry = Now();
-  RunUntil([&] { return Now() >= angry + CustomerScript::kAngrySeconds + 0.05; }, 10.0);
+  RunUntil([&] { return Now() >= angry + 4.0 + 0.05; }, 10.0);
   ASSERT_EQ(Customer(1).CustomerStatus, 3) << "the case needs the payment still to come";
   EXPECT_FALSE(GameManager::LevelFailedBool) << "judged without the payment it is owed";
   agent.Speed = speed;
   ArriveToPay(1);
   EXPECT_TRUE(GameManager::LevelCompletedBool);
   EXPECT_FALSE(GameManager::LevelFailedBool);
+}
+
+TEST_F(Customers, TwoPaymentsWithinTheCountUpSettleTheDisplayOnTheirSum) {
+  StartLevel(2);
+  Serve(1);
+  // The first customer dawdles so that the second is served before it pays.
+  engine::NavAgent& agent = *Customer(1).Object().GetComponent<engine::NavAgent>();
+  agent.Speed = 0.01F;
+  Serve(2);
+  ArriveToPay(1);
+  Seconds(1.0);
+  ArriveToPay(2);
+  EXPECT_EQ(Level().TotalCashEarned, 200);
+  Seconds(1.0);
+  EXPECT_EQ(CashText(), "140/300") << "the later count-up is written last";
+  Seconds(1.6);
+  EXPECT_EQ(CashText(), "200/300");
+  EXPECT_FLOAT_EQ(CashBar(), 200.0F / 300.0F);
 }
 
 TEST_F(Customers, TheTutorialsCustomerOrdersShoeTwo) {
