@@ -215,14 +215,22 @@ TEST_F(LevelLayout, EveryCustomerWalksInToItsStandingPlaceAndTheAssistantReaches
     StartLevel(k);
     HoldTheLevel();
     const std::vector<engine::SceneObject*> customers = Customers();
+    ASSERT_GE(Level().CharacterPositions.size(), customers.size());
     // In order of arrival, the one before it waiting at its place: with arrivals
     // 19 s apart, patience has sent any earlier one away.
     for (std::size_t i = 0; i < customers.size(); ++i) {
       const auto n = static_cast<std::int32_t>(i + 1);
       if (i >= 2) customers[i - 2]->SetActive(false);
       SCOPED_TRACE("layout " + std::to_string(k) + ", customer " + std::to_string(n));
-      ASSERT_TRUE(WalkIn(*customers[i], n)) << "still walking after 15 s";
       const glm::vec3 stand = Level().CharacterPositions[i]->Position();
+      // On the walkable floor itself, clear of the counter by the agents' radius,
+      // not a point the walk is snapped away from.
+      for (const glm::vec3& at : {stand, customers[i]->GetComponent<CustomerScript>()->MyPositio->Position()}) {
+        const auto onMesh = stages.navigation.NearestPoint(world, at, glm::vec3(0.02F, 0.5F, 0.02F));
+        ASSERT_TRUE(onMesh.has_value()) << Describe(at) << " is off the navigation mesh";
+        EXPECT_LT(glm::distance(*onMesh, at), 0.01F) << Describe(at) << " is off the mesh";
+      }
+      ASSERT_TRUE(WalkIn(*customers[i], n)) << "still walking after 15 s";
       EXPECT_LE(glm::distance(customers[i]->Position(), stand), CustomerScript::kStandArrival)
           << customers[i]->Name() << " at " << Describe(customers[i]->Position()) << ", its place at "
           << Describe(stand);
@@ -252,6 +260,7 @@ TEST_F(LevelLayout, EveryStandingCustomerIsWholeOnScreenAndFirstUnderItsOwnPoint
     // Customers who can stand at once, one to a place: a place is used again
     // only by a later arrival, once its customer has gone.
     const std::vector<engine::SceneObject*> all = Customers();
+    ASSERT_GE(Level().CharacterPositions.size(), all.size());
     std::vector<std::vector<std::size_t>> together;
     for (std::size_t i = 0; i < all.size(); ++i) {
       const glm::vec3 place = Level().CharacterPositions[i]->Position();
@@ -311,7 +320,9 @@ TEST_F(LevelLayout, EveryStandingCustomerIsWholeOnScreenAndFirstUnderItsOwnPoint
         const glm::vec2 spot = ScreenPointOf(*customer->GetComponent<CustomerScript>()->MyPositio);
         EXPECT_TRUE(spot.x >= 0.0F && spot.y >= 0.0F && spot.x <= screen.x && spot.y <= screen.y)
             << "its serving spot shows at (" << spot.x << ", " << spot.y << ")";
-        const auto hit = stages.physics.Raycast(camera->ScreenToRay(ScreenPointOf(*customer)));
+        // Where a player sees the customer: its chest, a unit above its feet.
+        const auto hit = stages.physics.Raycast(
+            camera->ScreenToRay(ScreenPointOf(customer->Position() + glm::vec3(0.0F, 1.0F, 0.0F))));
         ASSERT_TRUE(hit.has_value()) << "a ray through its screen point meets nothing";
         EXPECT_EQ(hit->collider.Get(), collider) << "a ray through its screen point meets "
                                                  << (hit->collider ? hit->collider->Object().Name() : "?") << " first";
