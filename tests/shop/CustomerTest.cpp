@@ -275,6 +275,15 @@ TEST_F(Customers, ATapOnAnotherWaitingCustomerSendsTheEngagedOneAwayAngryButTheS
   EXPECT_EQ(second.CustomerStatus, 2);
 }
 
+TEST_F(Customers, DraggingOffAWaitingCustomerCancelsTheTap) {
+  StartLevel(2);
+  WaitAtTheCounter(1);
+  DragOff(Customer(1).Object(), Level().CharacterPositions.at(2)->Position());
+  EXPECT_FALSE(Player().PlayerUnderMove);
+  EXPECT_TRUE(Player().CustomerScriptReff.IsNone());
+  EXPECT_TRUE(Customer(1).BarDecreasing->Parent()->ActiveSelf());
+}
+
 TEST_F(Customers, AHandOverToACustomerReplacedWithinTheHalfSecondServesNobody) {
   StartLevel(2);
   CustomerScript& first = Customer(1);
