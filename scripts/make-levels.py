@@ -30,8 +30,9 @@ SERVE_Z = -4.3  # behind the counter, 0.45 clear of it: where the assistant serv
 # Customer n stands at place (n - 1) mod 3: arrivals come 19 s apart and no one
 # waits there longer than the 25 s of patience and the 4 s of anger, so a place
 # is empty long before the customer three arrivals later comes to it. The far end
-# stops at x -1.0: the assistant serving from further right would stand in the
-# wider of the two ways past the storage rack, the one a served customer takes to pay.
+# stops at x -1.0: an assistant serving further right stands at the mouth of the
+# way between the storage rack and the counter, and a served customer whose walk
+# to pay is planned through it stays stuck behind the assistant.
 PLACES = [(-1.0, -5.7), (-1.7, -5.7), (-2.4, -5.7)]
 
 # (customers, seconds, cash target): more customers, less time each, higher
