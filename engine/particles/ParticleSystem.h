@@ -14,9 +14,11 @@
 //   ps.SetParticles(std::span(buffer).first(n));
 //
 // Positions are in the simulation space: relative to the object's position and
-// rotation in local space (the particles travel with it; its scale is not applied), world coordinates in world space
-// (they stay where they were emitted). The pool holds MaxParticles and is sized when that changes, never in a frame:
-// emission past it is dropped, and a frame's simulation and the read and write of particles allocate nothing.
+// rotation in local space (the particles travel with it; its scale is not
+// applied), world coordinates in world space (they stay where they were emitted).
+// The pool holds MaxParticles and is sized when that changes, never in a frame:
+// emission past it is dropped, and a frame's simulation and the read and write of
+// particles allocate nothing.
 
 #include <cstddef>
 #include <cstdint>
