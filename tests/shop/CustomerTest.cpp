@@ -284,6 +284,19 @@ TEST_F(Customers, DraggingOffAWaitingCustomerCancelsTheTap) {
   EXPECT_TRUE(Customer(1).BarDecreasing->Parent()->ActiveSelf());
 }
 
+TEST_F(Customers, GreetingAWaitingCustomerCostsTheCarriedBox) {
+  StartLevel(2);
+  CarryBox(3);
+  WaitAtTheCounter(1);
+  Tap(Customer(1).Object());
+  EXPECT_FALSE(Player().PlayerHoldingBox);
+  EXPECT_EQ(ShownShoe(*Player().BoxesSelectedParent), 0);
+  EXPECT_TRUE(Player().PlayerUnderMove);
+  ASSERT_TRUE(WalkUntilArrived());
+  EXPECT_EQ(Customer(1).CustomerStatus, 2);
+  EXPECT_FALSE(Player().PlayerHoldingBox);
+}
+
 TEST_F(Customers, AHandOverToACustomerReplacedWithinTheHalfSecondServesNobody) {
   StartLevel(2);
   CustomerScript& first = Customer(1);
