@@ -68,6 +68,7 @@ void Autoplayer::Forget() {
   refused_.clear();
   refusals_ = 0;
   outOfSightSince_.reset();
+  abandonDrawnFor_.reset();
   waitingSince_.clear();
   packedSeen_ = {};
   packedSince_ = {};
@@ -148,7 +149,11 @@ std::optional<Autoplayer::Tap> Autoplayer::DecideOnTheFloor(const ShopView& view
   // On the way to greet: the bubble shows once the customer is near.
   if (following == nullptr && !greeted_.empty() && Named(view, greeted_) != nullptr) return std::nullopt;
   const double careless = 1.0 - settings_.skill;
-  if (following != nullptr && anyWaiting && Chance(0.1 * careless)) return Greet(view, true);
+  // Drawn once for each look at the shop, not on every frame spent waiting on it.
+  if (following != nullptr && anyWaiting && abandonDrawnFor_ != settledAt_) {
+    abandonDrawnFor_ = settledAt_;
+    if (Chance(0.1 * careless)) return Greet(view, true);
+  }
 
   if (view.heldBox != 0) {
     if (following != nullptr && following->order == view.heldBox) {
@@ -188,7 +193,9 @@ std::optional<Autoplayer::Tap> Autoplayer::DecideOnTheFloor(const ShopView& view
   for (const CustomerView& customer : view.customers)
     if (customer.holdsBox && customer.name != steppedAsideFor_ && view.heldShoe == 0 && view.heldBox == 0) {
       steppedAsideFor_ = customer.name;
-      if (std::optional<Tap> tap = FetchShoe(view, lastOrder_)) return tap;
+      const auto shoe = static_cast<std::size_t>(lastOrder_ - 1);
+      if (shoe < view.shelf.size() && view.shelf[shoe].shown)
+        return Tap{frame_, view.shelf[shoe].screen, "step aside to shelf shoe " + std::to_string(lastOrder_)};
     }
   // Nothing asked for: what is in hand is made ready for whoever comes next, when the
   // storage place can take it off the table.

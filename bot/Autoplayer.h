@@ -124,6 +124,7 @@ private:
   std::string refused_;         // the tap that twice in a row changed nothing
   int refusals_ = 0;
   std::optional<std::uint64_t> outOfSightSince_;
+  std::optional<std::uint64_t> abandonDrawnFor_; // the look (settledAt_) the last draw was for
 };
 
 } // namespace bot
