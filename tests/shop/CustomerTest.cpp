@@ -384,11 +384,30 @@ TEST_F(Customers, TwoPaymentsWithinTheCountUpSettleTheDisplayOnTheirSum) {
   EXPECT_FLOAT_EQ(CashBar(), 200.0F / 300.0F);
 }
 
-TEST_F(Customers, TheTutorialsCustomerOrdersShoeTwo) {
+TEST_F(Customers, TheTutorialsCustomerOrdersShoeTwoAndItsTapsMoveTheCamera) {
   StartLevel(1);
   WaitAtTheCounter(1);
   EXPECT_EQ(Customer(1).MyOrderedShoeIndex, 2);
   EXPECT_EQ(ShownShoe(*Customer(1).SpeechBubbleParent), 2);
+
+  engine::SceneObject& camera = Manager().Object();
+  const glm::vec3 before = camera.LocalPosition();
+  Tap(Customer(1).Object());
+  Seconds(0.45);
+  EXPECT_EQ(camera.LocalPosition(), before) << "the greeting's camera move waits 0.5 s";
+  Seconds(1.1);
+  EXPECT_LT(glm::distance(camera.LocalPosition(), glm::vec3(40.7F, 55.7F, 41.4F)), 1e-3F);
+}
+
+TEST_F(Customers, AStandingIndexWithNoStandingPlaceIsToldAndTheCustomerStays) {
+  StartLevel(2);
+  Level().CharacterPositions.clear();
+  ASSERT_TRUE(RunUntil([] { return ObjectOf(1)->ActiveInScene(); }, 2.0));
+  const glm::vec3 entrance = ObjectOf(1)->Position();
+  Seconds(5.0);
+  EXPECT_TRUE(log.Contains("standing index 1 names no standing place"));
+  EXPECT_LT(glm::distance(ObjectOf(1)->Position(), entrance), 0.01F);
+  EXPECT_EQ(Customer(1).CustomerStatus, 0);
 }
 
 } // namespace
