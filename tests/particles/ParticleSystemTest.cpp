@@ -41,8 +41,8 @@ struct EmitCase {
 
 TEST_F(ParticleSystemTest, EmissionAddsTheCountUpToTheMaximumAndDropsTheRest) {
   const std::vector<EmitCase> cases = {
-      {50, {10}, {10}},    {50, {30, 30}, {30, 20}}, {5, {10}, {5}},       {0, {3}, {0}},
-      {10, {10, 1}, {10, 0}}, {10, {-4, 0, 2}, {0, 0, 2}},
+      {50, {10}, {10}}, {50, {30, 30}, {30, 20}}, {5, {10}, {5}},
+      {0, {3}, {0}},    {10, {10, 1}, {10, 0}},   {10, {-4, 0, 2}, {0, 0, 2}},
   };
   for (const EmitCase& row : cases) {
     ParticleSystem& system = MakeSystem([&](ParticleSystem& s) { s.MaxParticles = row.max; });
@@ -156,6 +156,18 @@ TEST_F(ParticleSystemTest, ParticlesReadIntoABufferAndWrittenBackKeepTheirChange
   EXPECT_EQ(system.ParticleCount(), 4U);
 }
 
+TEST_F(ParticleSystemTest, ASmallerMaximumKeepsTheOldestParticlesAndALargerOneMakesRoom) {
+  ParticleSystem& system = MakeSystem([](ParticleSystem& s) { s.MaxParticles = 5; });
+  for (int i = 0; i < 5; ++i) system.Emit(1, {.rotation = static_cast<float>(i)});
+  system.SetMaxParticles(2);
+  const std::vector<Particle> kept = Read(system);
+  ASSERT_EQ(kept.size(), 2U);
+  EXPECT_FLOAT_EQ(kept[0].rotation, 0.0F);
+  EXPECT_FLOAT_EQ(kept[1].rotation, 1.0F);
+  system.SetMaxParticles(4);
+  EXPECT_EQ(system.Emit(5), 2U);
+}
+
 TEST_F(ParticleSystemTest, ATimeScaleOfZeroHoldsTheSimulation) {
   ParticleSystem& system = MakeSystem([](ParticleSystem& s) {
     s.StartLifetime = 0.5F;
@@ -212,7 +224,10 @@ TEST_F(ParticleSystemTest, AnImpossibleSettingIsLoggedOnceWithTheObjectsNameAndA
        [](const ParticleSystem& s) { return s.RateOverTime == 0.0F; }},
       {"RateOverTime of inf", [](ParticleSystem& s) { s.RateOverTime = kInfinity; },
        [](const ParticleSystem& s) { return s.RateOverTime == 0.0F; }},
-      {"StartVelocity that is not a number", [&](ParticleSystem& s) { s.StartVelocity = {0, nan, 0}; },
+      {"StartVelocity that is not a number",
+       [&](ParticleSystem& s) {
+         s.StartVelocity = {0, nan, 0};
+       },
        [](const ParticleSystem& s) { return s.StartVelocity == glm::vec3(0.0F); }},
   };
   for (const BadSetting& row : cases) {
