@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <glm/geometric.hpp>
 
 #include "bot/Autoplayer.h"
+#include "bot/LevelRecorder.h"
 #include "engine/core/Random.h"
 #include "engine/ui/UIRect.h"
 #include "game/GameManager.h"
@@ -214,6 +216,41 @@ TEST_F(AutoplayerTest, OfTwoWaitingCustomersTheOneWaitingLongerIsGreetedFirstAnd
   EXPECT_EQ(greeted, (std::vector<std::string>{"greet Customer1", "greet Customer2"}));
   EXPECT_EQ(GameManager::Instance->SatsfiedPlayersCount, 2);
   EXPECT_EQ(GameManager::Instance->AngryPlayersCount, 0);
+}
+
+TEST_F(AutoplayerTest, TheRecorderReportsEachLevelOnceAsTheGameDecidedIt) {
+  bot::LevelRecorder recorder;
+  StartLevel(3);
+  ASSERT_FALSE(recorder.AfterFrame(world, 4));
+  const double started = world.GetClock().Time();
+  Seconds(10.0);
+  GameManager::Instance->SatsfiedPlayersCount = 3;
+  GameManager::Instance->AngryPlayersCount = 1;
+  LevelController::Instance->TotalCashEarned = 300;
+  LevelController::Instance->checkLevelStatus();
+  ASSERT_TRUE(GameManager::LevelCompletedBool);
+  const double decided = world.GetClock().Time();
+  std::vector<bot::LevelResult> results;
+  for (int frame = 0; frame < 60 * 8; ++frame) {
+    Frames(1);
+    if (std::optional<bot::LevelResult> result = recorder.AfterFrame(world, 9)) results.push_back(*result);
+  }
+
+  ASSERT_EQ(results.size(), 1U);
+  const bot::LevelResult& level = results[0];
+  EXPECT_EQ(level.layout, 3);
+  EXPECT_EQ(level.levelCount, 3);
+  EXPECT_TRUE(level.won);
+  EXPECT_EQ(level.served, 3);
+  EXPECT_EQ(level.angry, 1);
+  EXPECT_EQ(level.cash, 300);
+  EXPECT_EQ(level.target, LevelController::Instance->TargetCash);
+  // Counted to the frame after the decision, when the recorder first sees it.
+  EXPECT_NEAR(level.seconds, decided - started + kStep, 1e-3);
+  EXPECT_EQ(level.taps, 5U);
+  EXPECT_EQ(level.Json(), fmt::format(R"({{"layout":3,"levelCount":3,"result":"won","served":3,"angry":1,"cash":300,)"
+                                      R"("target":{},"seconds":{:.3f},"taps":5}})",
+                                      level.target, level.seconds));
 }
 
 } // namespace
