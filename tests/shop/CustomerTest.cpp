@@ -226,8 +226,12 @@ TEST_F(Customers, PatienceTurnsImpatientAtTwelveAndAHalfSecondsAndAngryAfterTwen
   RunUntil([&] { return Now() >= arrived + 24.9; }, 20.0);
   EXPECT_EQ(customer.CustomerStatus, 1);
   EXPECT_EQ(HeavyHaptics(), 0);
-  Seconds(0.2);
+  // The counter passes 100 on one frame and the customer turns angry on the next.
+  ASSERT_TRUE(RunUntil([&] { return customer.Patience() > 100.0F || customer.CustomerStatus != 1; }, 0.3));
+  EXPECT_EQ(customer.CustomerStatus, 1);
+  Frames(1);
   EXPECT_EQ(customer.CustomerStatus, 5) << "angry";
+  EXPECT_NEAR(Now() - arrived, 25.0, 0.05);
   EXPECT_EQ(Manager().AngryPlayersCount, 1);
   EXPECT_EQ(HeavyHaptics(), 1);
   EXPECT_EQ(EqualsOf(customer), 6);
