@@ -2,8 +2,10 @@
 // Autoplayer: a player made of code. Before each frame it looks at the screen
 // (ShopView) and, when it has something to do, taps a screen point through the
 // input state, exactly as a finger would; it never reads the game's components
-// or calls them. It plays the shop floor (greets, fetches, packs, picks up, hands
-// over, parks a box it cannot use yet) and the result pages' buttons.
+// or calls them. It plays the shop floor (greets the customer waiting longest,
+// fetches, packs, picks up, hands over, parks a box it cannot use yet, steps the
+// assistant aside after a hand-over so the served customer can get by to pay) and
+// the result pages' buttons.
 //
 //   bot::Autoplayer player({.skill = 0.8, .seed = 7, .step = 1.0F / 60.0F});
 //   while (playing) {
@@ -18,10 +20,12 @@
 // its own generator, seeded by `seed`, so the game's own random numbers are the
 // same with or without it, and one seed and skill replay the same taps.
 //
-// Limits: it knows only what shows. A packed box is taken only once it has stood
-// for kPackedBoxWait (its taps are switched on after 1.2 s); it waits for the
-// assistant to stand still before its next tap, so it never redirects a walk on
-// purpose; taps that the game refuses are waited out and then tried otherwise.
+// Limits: it knows only what shows, and it only taps: what is out of the picture
+// (a customer past the screen's edge) it waits for, and it never pans the camera.
+// A packed box is taken only once it has stood for kPackedBoxWait (its taps are
+// switched on after 1.2 s). It waits for the assistant to stand still before its
+// next tap, so it never redirects a walk on purpose; a tap that changes nothing is
+// tried twice, then left until the screen changes.
 
 #include <array>
 #include <cstdint>
