@@ -262,6 +262,12 @@ void PlayerController::GiveBoxToCustomer() {
   // for this walk.
   if (customer == nullptr || customer != handOverFor_.Get() || customer->CustomerStatus != 2) {
     engine::log::Info("PlayerController: the customer of this hand-over no longer follows; nothing handed over");
+    // The box never left the hands (unless a tap gave it up meanwhile): it is
+    // carried again, as after a refused box, so the player can still use it.
+    if (PlayerHoldingBoxIndex > 0 && shoe_holder::ShownIndex(BoxesSelectedParent.Get()) == PlayerHoldingBoxIndex) {
+      PlayerHoldingBox = true;
+      SetEquals(3);
+    }
     return;
   }
   if (PlayerHoldingBoxIndex == customer->MyOrderedShoeIndex) {

@@ -319,6 +319,23 @@ TEST_F(Customers, AHandOverToACustomerReplacedWithinTheHalfSecondServesNobody) {
   EXPECT_EQ(Manager().SatsfiedPlayersCount, 0);
 }
 
+TEST_F(Customers, AHandOverToACustomerThatTurnedAngryWithinTheHalfSecondKeepsTheBoxInHand) {
+  StartLevel(2);
+  CustomerScript& first = Customer(1);
+  Greet(1);
+  CarryBox(first.MyOrderedShoeIndex);
+  Tap(first.Object());
+  ASSERT_TRUE(WalkUntilArrived());
+  ASSERT_FALSE(Player().PlayerHoldingBox) << "the arrival lets go of the flag for the half second";
+  first.StartSequence(first.AngryAndWalkAway());
+  Seconds(PlayerController::kHandOverSeconds);
+  EXPECT_EQ(first.CustomerStatus, 5);
+  EXPECT_EQ(Manager().SatsfiedPlayersCount, 0);
+  EXPECT_TRUE(Player().PlayerHoldingBox) << "the box shown in hand is carried";
+  EXPECT_EQ(AssistantEquals(), 3);
+  EXPECT_EQ(ShownShoe(*Player().BoxesSelectedParent), first.MyOrderedShoeIndex);
+}
+
 TEST_F(Customers, TheLastOutcomeStopsTheTimerAndTheLevelIsDecidedByCash) {
   struct Case {
     const char* what;
