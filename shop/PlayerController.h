@@ -15,7 +15,8 @@
 // Limits: turns toward a marker or a customer are about the vertical axis only,
 // so a marker off the floor's height never tips the character. A hand-over whose
 // customer no longer follows (removed, angry, or no longer the engaged one after
-// the half second) hands nothing over: only the walk and the shoe flag are cleared.
+// the half second) hands nothing over: the walk and the shoe flag are cleared, and
+// a box still shown in the hands is carried again.
 
 #include <cstdint>
 #include <string_view>
