@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -216,6 +217,37 @@ TEST_F(AutoplayerTest, OfTwoWaitingCustomersTheOneWaitingLongerIsGreetedFirstAnd
   EXPECT_EQ(greeted, (std::vector<std::string>{"greet Customer1", "greet Customer2"}));
   EXPECT_EQ(GameManager::Instance->SatsfiedPlayersCount, 2);
   EXPECT_EQ(GameManager::Instance->AngryPlayersCount, 0);
+}
+
+TEST_F(AutoplayerTest, AtNoSkillSomeFetchedShoesAreNotTheOrderedOneAndAtFullSkillNone) {
+  // Shelf taps for a following customer, and how many of them were for another shoe.
+  const auto fetches = [this](double skill, std::uint64_t seed) {
+    engine::Random::Seed(1);
+    StartLevel(2);
+    Autoplayer player({.skill = skill, .seed = seed, .step = kStep});
+    int fetched = 0;
+    int wrong = 0;
+    for (int frame = 0; frame < 60 * 60; ++frame) {
+      const bot::ShopView seen = bot::ShopView::Read(world);
+      const std::size_t before = player.TapCount();
+      player.BeforeFrame(world, stages.input.State());
+      Frames(1);
+      if (player.TapCount() == before || !player.Taps().back().what.starts_with("shelf shoe ")) continue;
+      for (const bot::CustomerView& customer : seen.customers)
+        if (customer.order != 0 && !customer.holdsBox) {
+          ++fetched;
+          wrong += player.Taps().back().what != "shelf shoe " + std::to_string(customer.order) ? 1 : 0;
+        }
+    }
+    PlayWith(player, 2); // the finger lifts before the next level's taps
+    return std::pair{fetched, wrong};
+  };
+  const auto [fetchedWell, wrongWell] = fetches(1.0, 1);
+  EXPECT_GE(fetchedWell, 3);
+  EXPECT_EQ(wrongWell, 0);
+  int wrongCarelessly = 0;
+  for (const std::uint64_t seed : {1U, 2U, 3U}) wrongCarelessly += fetches(0.0, seed).second;
+  EXPECT_GE(wrongCarelessly, 1);
 }
 
 TEST_F(AutoplayerTest, TheRecorderReportsEachLevelOnceAsTheGameDecidedIt) {
