@@ -219,35 +219,48 @@ TEST_F(AutoplayerTest, OfTwoWaitingCustomersTheOneWaitingLongerIsGreetedFirstAnd
   EXPECT_EQ(GameManager::Instance->AngryPlayersCount, 0);
 }
 
-TEST_F(AutoplayerTest, AtNoSkillSomeFetchedShoesAreNotTheOrderedOneAndAtFullSkillNone) {
-  // Shelf taps for a following customer, and how many of them were for another shoe.
-  const auto fetches = [this](double skill, std::uint64_t seed) {
+TEST_F(AutoplayerTest, AtNoSkillTheBotFetchesWrongShoesAndLeavesCustomersForOthersAndAtFullSkillNever) {
+  struct Slips {
+    int fetched = 0; // shelf taps for a following customer
+    int wrong = 0;   // of them, for another shoe
+    int left = 0;    // greetings while another customer was following
+  };
+  const auto play = [this](double skill, std::uint64_t seed) {
     engine::Random::Seed(1);
     StartLevel(2);
     Autoplayer player({.skill = skill, .seed = seed, .step = kStep});
-    int fetched = 0;
-    int wrong = 0;
+    Slips slips;
     for (int frame = 0; frame < 60 * 60; ++frame) {
       const bot::ShopView seen = bot::ShopView::Read(world);
       const std::size_t before = player.TapCount();
       player.BeforeFrame(world, stages.input.State());
       Frames(1);
-      if (player.TapCount() == before || !player.Taps().back().what.starts_with("shelf shoe ")) continue;
+      if (player.TapCount() == before) continue;
+      const std::string& what = player.Taps().back().what;
       for (const bot::CustomerView& customer : seen.customers)
         if (customer.order != 0 && !customer.holdsBox) {
-          ++fetched;
-          wrong += player.Taps().back().what != "shelf shoe " + std::to_string(customer.order) ? 1 : 0;
+          if (what.starts_with("shelf shoe ")) {
+            ++slips.fetched;
+            slips.wrong += what != "shelf shoe " + std::to_string(customer.order) ? 1 : 0;
+          }
+          slips.left += what.starts_with("greet ") && what != "greet " + customer.name ? 1 : 0;
         }
     }
     PlayWith(player, 2); // the finger lifts before the next level's taps
-    return std::pair{fetched, wrong};
+    return slips;
   };
-  const auto [fetchedWell, wrongWell] = fetches(1.0, 1);
-  EXPECT_GE(fetchedWell, 3);
-  EXPECT_EQ(wrongWell, 0);
-  int wrongCarelessly = 0;
-  for (const std::uint64_t seed : {1U, 2U, 3U}) wrongCarelessly += fetches(0.0, seed).second;
-  EXPECT_GE(wrongCarelessly, 1);
+  const Slips well = play(1.0, 1);
+  EXPECT_GE(well.fetched, 3);
+  EXPECT_EQ(well.wrong, 0);
+  EXPECT_EQ(well.left, 0);
+  Slips careless;
+  for (const std::uint64_t seed : {1U, 2U, 3U}) {
+    const Slips slips = play(0.0, seed);
+    careless.wrong += slips.wrong;
+    careless.left += slips.left;
+  }
+  EXPECT_GE(careless.wrong, 1);
+  EXPECT_GE(careless.left, 1);
 }
 
 TEST_F(AutoplayerTest, TheRecorderReportsEachLevelOnceAsTheGameDecidedIt) {
