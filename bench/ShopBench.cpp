@@ -2,26 +2,39 @@
 // mesh built from its floor and obstacles when the scene loads, one tap's pick at
 // a shelf shoe (camera ray and physics), and one whole frame of the running level.
 //
+// And a whole level played headless by the autoplayer at full skill, from its
+// load to its result, on the largest layout: its counter `speedup` is game
+// seconds per wall second.
+//
 // Targets (checked by reading the output, not asserted):
-//   GameSceneMeshBuild  under 50 ms
-//   GameSceneTapPick    under 5 us
+//   GameSceneMeshBuild   under 50 ms
+//   GameSceneTapPick     under 5 us
+//   WholeLargestLevel    speedup at least 5000
 
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "bot/Autoplayer.h"
 #include "engine/camera/Camera.h"
 #include "engine/content/ContentFolder.h"
+#include "engine/core/ComponentType.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "engine/persist/DataFolder.h"
+#include "engine/persist/Preferences.h"
 #include "engine/platform/EngineStages.h"
+#include "game/GameData.h"
 #include "game/GameManager.h"
+#include "game/SaveData.h"
+#include "game/SaveFile.h"
 
 namespace {
 
@@ -29,12 +42,15 @@ namespace {
 // a run neither reads nor writes anyone's progress.
 class GameScene {
 public:
-  GameScene()
+  // `layout`: the level layout the saved progress names, so the scene starts there.
+  explicit GameScene(std::int32_t layout = 1)
       : data_(std::filesystem::temp_directory_path() / ("shoeshop-bench-" + std::to_string(::getpid()))),
         content_(SHOE_CONTENT_DIR) {
     engine::log::SetSink(&quiet_);
     std::filesystem::create_directories(data_);
     engine::SetDataFolder(data_);
+    engine::prefs::SetInt("GameDataAvailable_1", 1);
+    game::SaveFile(game::SaveData::FilePath()).Save(game::GameData{layout, layout, 0, 1, 1});
     stages_.AddTo(world);
     world.Scenes().AddSource(content_);
     loaded = world.LoadSceneNow("Game");
@@ -101,6 +117,40 @@ void GameSceneFrame(benchmark::State& state) {
   for (auto _ : state) scene.world.Frame(1.0F / 60.0F);
 }
 BENCHMARK(GameSceneFrame)->Unit(benchmark::kMicrosecond);
+
+void WholeLargestLevel(benchmark::State& state) {
+  constexpr float kStep = 1.0F / 60.0F;
+  double gameSeconds = 0.0;
+  bool decided = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto scene = std::make_unique<GameScene>(10);
+    const game::GameManager* manager = game::GameManager::Instance.Get();
+    if (!scene->loaded || manager == nullptr || manager->CurrentLevel != 10) {
+      state.SkipWithError("the game scene did not start at layout 10");
+      return;
+    }
+    bot::Autoplayer player({.skill = 1.0, .seed = 1, .step = kStep});
+    const double start = scene->world.GetClock().Time();
+    state.ResumeTiming();
+    // A level gets at most an hour of game time; the result pages end it long before.
+    for (int frame = 0; frame < 60 * 3600; ++frame) {
+      if (game::GameManager::LevelCompletedBool || game::GameManager::LevelFailedBool) break;
+      player.BeforeFrame(scene->world, scene->stages_.input.State());
+      scene->world.Frame(kStep);
+    }
+    state.PauseTiming();
+    decided = decided && (game::GameManager::LevelCompletedBool || game::GameManager::LevelFailedBool);
+    gameSeconds += scene->world.GetClock().Time() - start;
+    scene.reset();
+    engine::ComponentType::ResetAllStatics();
+    state.ResumeTiming();
+  }
+  state.counters["game_seconds"] = benchmark::Counter(gameSeconds, benchmark::Counter::kAvgIterations);
+  state.counters["speedup"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
+  state.SetLabel(decided ? "decided" : "undecided");
+}
+BENCHMARK(WholeLargestLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
