@@ -187,9 +187,9 @@ std::optional<Autoplayer::Tap> Autoplayer::DecideOnTheFloor(const ShopView& view
     return FetchShoe(view, shoe);
   }
   if (anyWaiting) return Greet(view, false);
-  // A served customer walks to pay past where the assistant handed its box over: the
-  // assistant steps aside to the shelf, for the shoe last asked for, which the next
-  // customer may ask for again.
+  // Idle after a hand-over: the assistant goes back to the shelf, out of the served
+  // customer's way to pay, and to the shoe last asked for, which the next customer
+  // may ask for again.
   for (const CustomerView& customer : view.customers)
     if (customer.holdsBox && customer.name != steppedAsideFor_ && view.heldShoe == 0 && view.heldBox == 0) {
       steppedAsideFor_ = customer.name;

@@ -3,8 +3,8 @@
 // (ShopView) and, when it has something to do, taps a screen point through the
 // input state, exactly as a finger would; it never reads the game's components
 // or calls them. It plays the shop floor (greets the customer waiting longest,
-// fetches, packs, picks up, hands over, parks a box it cannot use yet, steps the
-// assistant aside after a hand-over so the served customer can get by to pay) and
+// fetches, packs, picks up, hands over, parks a box it cannot use yet, takes the
+// assistant back to the shelf after a hand-over, out of the served customer's way) and
 // the result pages' buttons.
 //
 //   bot::Autoplayer player({.skill = 0.8, .seed = 7, .step = 1.0F / 60.0F});

@@ -322,6 +322,12 @@ struct Navigation::Impl {
                              agent.Object().Name()));
   }
 
+  void TakeOut(Entry& entry, NavAgent& agent) {
+    if (crowd && entry.crowdIndex >= 0) crowd->removeAgent(entry.crowdIndex);
+    entry.crowdIndex = -1;
+    agent.crowdIndex_ = -1;
+  }
+
   void EndWalk(NavAgent& agent, int crowdIndex) {
     agent.hasPath_ = false;
     agent.velocity_ = glm::vec3(0.0F);
@@ -603,7 +609,11 @@ void Navigation::Step(World& world) {
     NavAgent& agent = *entry.agent;
     if (!agent.IsActive()) continue;
     if (entry.crowdIndex < 0 || !agent.hasPath_ || agent.stopped_) {
-      impl.PlaceAtObject(entry, agent);
+      // A character standing still leaves the crowd until its next walk, so it is no
+      // obstacle to those walking: it could never step aside (its transform is
+      // others' to write), and a served customer would wait for ever behind the
+      // assistant or a queue. Its next walk starts from where its object stands.
+      impl.TakeOut(entry, agent);
       continue;
     }
     const float near = std::max(1.0F, 4.0F * agent.UsedSettings().radius);

@@ -113,6 +113,22 @@ TEST_F(NavAgentTest, OverTheLastStretchItSlidesIntoPlaceAndKeepsAFacingGivenOnAr
   EXPECT_NEAR(Yaw(agent.Object()), -90.0F, 0.5F);
 }
 
+// A character standing still can never step aside (its transform is others' to
+// write), so those walking pass it; in a lane one character wide, a served
+// customer would otherwise wait for ever behind the assistant or a queue.
+TEST_F(NavAgentTest, AWalkerPassesCharactersStandingInALaneOneCharacterWide) {
+  // The lane is 1.3 wide; with the agents' clearance of 0.3 from each edge, 0.7 is walkable.
+  AddFloor({10.0F, 0.21F, 1.3F});
+  NavAgent& standing = AddAgent("Assistant", {0.0F, kFloorY, 0.0F});
+  AddAgent("Waiting", {1.5F, kFloorY, 0.0F});
+  NavAgent& walker = AddAgent("Served", {-4.0F, kFloorY, 0.0F});
+  runner.Step();
+  ASSERT_TRUE(walker.SetDestination({4.0F, kFloorY, 0.0F}));
+  ASSERT_TRUE(WalkEnds(walker, 10.0));
+  EXPECT_LT(glm::distance(walker.Object().Position(), glm::vec3(4.0F, kFloorY, 0.0F)), kArrival);
+  EXPECT_EQ(standing.Object().Position(), glm::vec3(0.0F, kFloorY, 0.0F)) << "and nobody is pushed";
+}
+
 TEST_F(NavAgentTest, AStoppedAgentKeepsItsPathLeavesItsObjectToOthersAndWalksOnFromWhereItWasPut) {
   AddFloor();
   NavAgent& agent = AddAgent("Customer", {-5.0F, kFloorY, 0.0F});
