@@ -153,10 +153,7 @@ TEST_F(Customers, OneCustomerIsServedFromGreetingToRemoval) {
   EXPECT_FALSE(headsToPay());
   Seconds(0.2);
   EXPECT_TRUE(headsToPay());
-  // Back to work: an assistant left standing at the serving spot is in the way
-  // round the counter.
-  Tap(Manager().ShoesInSet_Parent->Child(0));
-
+  // The assistant stays where it handed the box over: the customer gets past it.
   ASSERT_TRUE(RunUntil([&] { return customer.CustomerStatus == 4; }, 20.0))
       << "never reached the payment place: stands at " << customer.Object().Position().x << ","
       << customer.Object().Position().y << "," << customer.Object().Position().z << " heading for "
