@@ -203,6 +203,17 @@ TEST_F(Customers, AWrongBoxLeavesTheCustomerFollowingAndNothingCounted) {
   EXPECT_EQ(Level().TotalCashEarned, 0);
 }
 
+TEST_F(Customers, PatienceCountsGameTime) {
+  StartLevel(2);
+  CustomerScript& customer = Customer(1);
+  WaitAtTheCounter(1);
+  const float before = customer.Patience();
+  world.GetClock().SetTimeScale(2.0F);
+  Frames(180); // three seconds of real time, six of game time
+  world.GetClock().SetTimeScale(1.0F);
+  EXPECT_NEAR(customer.Patience() - before, 4.0F * 6.0F, 0.2F);
+}
+
 TEST_F(Customers, PatienceTurnsImpatientAtTwelveAndAHalfSecondsAndAngryAfterTwentyFive) {
   StartLevel(2);
   CustomerScript& customer = Customer(1);
