@@ -1,0 +1,3 @@
+target_sources(shoe_engine PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/MeshRenderer.cpp
+)
