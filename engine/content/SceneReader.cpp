@@ -1,5 +1,6 @@
 #include "engine/content/SceneReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -265,6 +266,13 @@ private:
     }
     case FieldKind::String:
       if (!value.is_string()) Expected(entry, value, where, what);
+      if (!entry.choices.empty() &&
+          std::find(entry.choices.begin(), entry.choices.end(), value.get<std::string>()) == entry.choices.end()) {
+        std::string names;
+        for (const std::string_view choice : entry.choices)
+          names += fmt::format("{}\"{}\"", names.empty() ? "" : ", ", choice);
+        Fail(where, fmt::format("{}: unknown value {} (known: {})", what, Shown(value), names));
+      }
       return {value.get<std::string>()};
     case FieldKind::Vector3:
       return {ReadVector(value, where, what)};

@@ -131,6 +131,26 @@ public:
     return *this;
   }
 
+  // Registers the enum member `M` as a scene setting written as a name: the
+  // enumerator of value i is written Names[i], a static array of texts. Any
+  // other text in a file is refused at load, with the names it could have been.
+  template <auto M, const auto& Names>
+  TypeBuilder& Choice(std::string_view name) {
+    using Member = std::remove_cvref_t<decltype(std::declval<T&>().*M)>;
+    static_assert(std::is_enum_v<Member>, "a choice is an enum member");
+    FieldEntry entry;
+    entry.name = std::string(name);
+    entry.kind = FieldKind::String;
+    entry.choices = std::span<const std::string_view>(Names);
+    entry.assign = [](Component& c, const FieldValue& value) {
+      const std::string& text = std::get<std::string>(value.value);
+      for (std::size_t i = 0; i < std::size(Names); ++i)
+        if (Names[i] == text) static_cast<T&>(c).*M = static_cast<Member>(i);
+    };
+    type_.fields_.push_back(std::move(entry));
+    return *this;
+  }
+
   TypeBuilder& Statics(void (*reset)()) {
     type_.resetStatics_ = reset;
     return *this;

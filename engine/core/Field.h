@@ -11,10 +11,12 @@
 // std::string, glm::vec3, Handle<SceneObject> (a reference to an object),
 // Handle<C> for a component type C (a reference to the C on an object),
 // TemplateRef, or a std::vector of any of these. A field the file does not name
-// keeps the value the constructor gave it.
+// keeps the value the constructor gave it. An enum member is written as one of a
+// fixed list of names (TypeBuilder::Choice); the reader refuses any other text.
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -62,6 +64,8 @@ struct FieldEntry {
   bool isArray = false;
   // For component references: the component type the target must carry.
   const ComponentType* (*componentType)() = nullptr;
+  // For a text written as one of a fixed list of names: the names; empty for free text.
+  std::span<const std::string_view> choices;
   void (*assign)(Component&, const FieldValue&) = nullptr;
 };
 
