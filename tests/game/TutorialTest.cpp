@@ -1,7 +1,17 @@
+#include <string>
+
+#include <glm/geometric.hpp>
 #include <glm/gtc/epsilon.hpp>
 #include <gtest/gtest.h>
 
+#include "engine/ui/UIText.h"
 #include "game/GameManager.h"
+#include "game/LevelController.h"
+#include "shop/ClickOnBoxToDeliver.h"
+#include "shop/ClickOnBoxToPack.h"
+#include "shop/CustomerScript.h"
+#include "shop/PlayerController.h"
+#include "shop/StoragePlace.h"
 #include "tests/game/GameFixture.h"
 #include "ui/TutorialScript.h"
 
@@ -54,6 +64,91 @@ TEST_F(Tutorial, AStepShowsTheHandAtItsPoseWithItsSpeechTextOnly) {
   EXPECT_TRUE(ShownAt("Level1/Tutorial/Speech/Speech5")) << "hiding the hand leaves the text";
   tutorial.ShowHelpObject(6);
   EXPECT_TRUE(log.Contains("tutorial: no step 6"));
+}
+
+class TutorialPlay : public GameTest {
+protected:
+  // The tutorial level with its hand's poses each at its own place: the layout
+  // puts some at the same one, and a hand at the wrong step's pose must show.
+  void StartTheTutorial() {
+    StartLevel(1);
+    ASSERT_TRUE(TutorialScript::Instance);
+    for (int k = 1; k <= 5; ++k)
+      At("Level1/Tutorial/Poses/Pose" + std::to_string(k)).SetPosition({static_cast<float>(k), 3.0F, 0.0F});
+  }
+
+  // What the tutorial shows: "hidden", or the poses the hand stands at and the
+  // speech texts shown ("pose 2: Fetch the shoe from the shelf").
+  std::string Hint() const {
+    if (!ShownAt("Level1/Tutorial/Hand")) return "hidden";
+    std::string shown = "pose";
+    for (int k = 1; k <= 5; ++k)
+      if (glm::distance(At("Level1/Tutorial/Hand").Position(),
+                        At("Level1/Tutorial/Poses/Pose" + std::to_string(k)).Position()) < 1e-4F)
+        shown += " " + std::to_string(k);
+    shown += ":";
+    for (int k = 1; k <= 5; ++k) {
+      const std::string speech = "Level1/Tutorial/Speech/Speech" + std::to_string(k);
+      if (ShownAt(speech)) shown += " " + TextAt(speech);
+    }
+    return shown;
+  }
+
+  static CustomerScript& TheCustomer() {
+    return *LevelController::Instance->CustomerCharacters.at(0)->GetComponent<CustomerScript>();
+  }
+  static GameManager& Manager() { return *GameManager::Instance; }
+  static PlayerController& Player() { return *PlayerController::Instance; }
+};
+
+TEST_F(TutorialPlay, TheServingCycleShowsHintsOneToFiveInTurnAndTapsNotAskedForDoNotMoveThem) {
+  StartTheTutorial();
+  EXPECT_EQ(Hint(), "hidden");
+  ASSERT_TRUE(runner.RunUntil([] { return TheCustomer().CustomerStatus == 1; }, 30.0));
+  EXPECT_EQ(Hint(), "pose 1: Tap the customer to take the order");
+
+  Tap(TheCustomer().Object());
+  EXPECT_EQ(Hint(), "hidden");
+  ASSERT_TRUE(WalkUntilArrived());
+  ASSERT_EQ(TheCustomer().CustomerStatus, 2);
+  EXPECT_EQ(Hint(), "pose 2: Fetch the shoe from the shelf");
+
+  // Only the tutorial's shoe takes a press: another one sends nobody and leaves the hint.
+  engine::SceneObject& shelf = *Manager().ShoesInSet_Parent;
+  Tap(shelf.Child(0));
+  EXPECT_FALSE(Player().PlayerUnderMove);
+  EXPECT_EQ(Hint(), "pose 2: Fetch the shoe from the shelf");
+
+  Tap(shelf.Child(1));
+  EXPECT_EQ(Hint(), "hidden");
+  ASSERT_TRUE(WalkUntilArrived());
+  EXPECT_EQ(Hint(), "pose 3: Pack the shoe into a box");
+
+  ClickOnBoxToPack& open = *Manager().PackingBoxes_Open.at(0)->GetComponent<ClickOnBoxToPack>();
+  Tap(open.Object());
+  EXPECT_EQ(Hint(), "hidden");
+  ASSERT_TRUE(WalkUntilArrived());
+  EXPECT_EQ(Hint(), "pose 4: Pick up the packed box");
+
+  // The storage place, with nothing to put there or take, leaves the hint alone.
+  Tap(Manager().StoragePlaceReff->Object());
+  EXPECT_FALSE(Player().PlayerUnderMove);
+  EXPECT_EQ(Hint(), "pose 4: Pick up the packed box");
+
+  Seconds(ClickOnBoxToPack::kPackingSeconds + ClickOnBoxToDeliver::kColliderOffSeconds + 0.1);
+  Tap(open.BoxesForShoesReady->Child(1));
+  EXPECT_EQ(Hint(), "pose 5: Hand the box to the customer");
+  ASSERT_TRUE(WalkUntilArrived());
+  ASSERT_TRUE(Player().PlayerHoldingBox);
+  EXPECT_EQ(Hint(), "pose 5: Hand the box to the customer");
+
+  Tap(TheCustomer().Object());
+  EXPECT_EQ(Hint(), "hidden");
+  ASSERT_TRUE(WalkUntilArrived());
+  Seconds(PlayerController::kHandOverSeconds + 0.1);
+  ASSERT_EQ(TheCustomer().CustomerStatus, 3);
+  ASSERT_TRUE(runner.RunUntil([] { return TheCustomer().CustomerStatus == 4; }, 20.0));
+  EXPECT_EQ(Hint(), "hidden") << "nothing after the hand-over shows it again";
 }
 
 } // namespace

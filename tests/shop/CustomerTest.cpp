@@ -5,21 +5,27 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioBackend.h"
 #include "engine/haptics/Haptics.h"
 #include "engine/nav/NavAgent.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIText.h"
 #include "game/GameManager.h"
 #include "game/LevelController.h"
 #include "shop/ClickOnBoxToDeliver.h"
 #include "shop/ClickOnBoxToPack.h"
+#include "shop/CoinEffectScript.h"
 #include "shop/CustomerScript.h"
+#include "shop/ParticleCoinCollectAndFollowPath.h"
 #include "shop/PlayerController.h"
 #include "tests/game/GameFixture.h"
 #include "ui/IngameDetails.h"
@@ -110,6 +116,19 @@ protected:
   }
   static std::string CashText() { return IngameDetails::Instance->CoinsEarnedTxt->Text; }
   static float CashBar() { return IngameDetails::Instance->barFill->FillAmount; }
+  static std::vector<std::string> PlayedClips() {
+    std::vector<std::string> clips;
+    for (const engine::AudioEvent& event : engine::audio::Recorder().Events())
+      if (event.kind == engine::AudioEvent::Kind::Play) clips.push_back(event.clip);
+    return clips;
+  }
+  // Where the coins of the coin flight are, in the order they were made.
+  std::vector<glm::vec3> CoinPositions() const {
+    std::vector<glm::vec3> found;
+    for (std::size_t i = 0; i < world.RootCount(); ++i)
+      if (world.Root(i).Name() == "Coin") found.push_back(world.Root(i).Position());
+    return found;
+  }
   static int HeavyHaptics() {
     int count = 0;
     for (engine::HapticKind kind : engine::haptics::Recorder().Played())
@@ -411,6 +430,106 @@ TEST_F(Customers, TwoPaymentsWithinTheCountUpSettleTheDisplayOnTheirSum) {
   Seconds(1.6);
   EXPECT_EQ(CashText(), "200/300");
   EXPECT_FLOAT_EQ(CashBar(), 200.0F / 300.0F);
+}
+
+// The hand-over's tap left the customer's press flag set, and once served it no
+// longer clears it: every later tap on it is released, and must only be answered.
+TEST_F(Customers, ATapOnACustomerAlreadyServedIsOnlyAnsweredItIsNeitherServedNorCountedNorPaidTwice) {
+  StartLevel(2);
+  CustomerScript& customer = Customer(1);
+  const auto tapAndExpectOnlyTheAnswer = [&](const char* when) {
+    SCOPED_TRACE(when);
+    engine::SceneObject& gap = Manager().ShoesInSet_Parent->Child(0);
+    gap.SetActive(false);
+    const std::int32_t status = customer.CustomerStatus;
+    const bool holding = Player().PlayerHoldingBox;
+    engine::audio::Recorder().Clear();
+    engine::haptics::Recorder().Clear();
+    Tap(customer.Object());
+    EXPECT_THAT(PlayedClips(), ::testing::ElementsAre("button"));
+    EXPECT_THAT(engine::haptics::Recorder().Played(), ::testing::ElementsAre(engine::HapticKind::MediumImpact));
+    EXPECT_TRUE(gap.ActiveSelf()) << "the shelf is refilled";
+    EXPECT_FALSE(Player().PlayerUnderMove);
+    EXPECT_TRUE(Player().CustomerScriptReff.IsNone());
+    EXPECT_EQ(Player().PlayerHoldingBox, holding);
+    EXPECT_EQ(customer.CustomerStatus, status);
+    EXPECT_EQ(Manager().SatsfiedPlayersCount, 1);
+    EXPECT_EQ(Manager().AngryPlayersCount, 0);
+  };
+
+  Serve(1);
+  tapAndExpectOnlyTheAnswer("in the receiving pause");
+  // A slow walk to pay, and another box in hand: a tap taken for a hand-over
+  // would send the assistant.
+  engine::NavAgent& agent = *customer.Object().GetComponent<engine::NavAgent>();
+  const float speed = agent.Speed;
+  agent.Speed = 0.01F;
+  CarryBox(customer.MyOrderedShoeIndex);
+  ASSERT_EQ(customer.CustomerStatus, 3);
+  tapAndExpectOnlyTheAnswer("on the way to pay");
+  agent.Speed = speed;
+  ArriveToPay(1);
+  tapAndExpectOnlyTheAnswer("paid");
+  Seconds(CustomerScript::kCountUpSeconds + 0.1);
+  EXPECT_EQ(Level().TotalCashEarned, 100);
+  EXPECT_EQ(CashText(), "100/300");
+}
+
+// The pause page holds game time: a payment's coins, its count-up and the cash
+// pile's bursts and hang wait with it; the burst's flight, on real time, does not.
+TEST_F(Customers, ThePausePageHoldsAPaymentsCoinsCountUpAndBurstButNotTheBurstsFlight) {
+  StartLevel(2);
+  Serve(1);
+  ArriveToPay(1);
+  const std::vector<ParticleCoinCollectAndFollowPath*> bursts = All<ParticleCoinCollectAndFollowPath>();
+  ASSERT_EQ(bursts.size(), 1U);
+  const engine::Handle<ParticleCoinCollectAndFollowPath> burst = bursts[0];
+  const glm::vec3 from = burst->startingPosition->Position();
+  const glm::vec3 onto = burst->targetPosition->Position();
+  const auto allParticles = static_cast<std::size_t>(burst->totalParticlesToEmit);
+  const std::size_t allCoins = CoinEffectScript::Instance->Positions->ChildCount();
+  const auto allAt = [&](const glm::vec3& point) {
+    std::vector<engine::Particle> live(burst->ps->ParticleCount());
+    burst->ps->GetParticles(live);
+    for (const engine::Particle& particle : live)
+      if (glm::distance(particle.position, point) > 1e-3F) return false;
+    return !live.empty();
+  };
+
+  Seconds(0.1); // some bursts and coins out, not all
+  Click("Canvas/IngamePage/PauseButton");
+  ASSERT_EQ(world.GetClock().TimeScale(), 0.0F);
+  std::vector<glm::vec3> coins = CoinPositions();
+  const std::size_t emitted = burst->ps->ParticleCount();
+  const std::string cash = CashText();
+  ASSERT_GE(coins.size(), 1U);
+  ASSERT_LT(coins.size(), allCoins);
+  ASSERT_GE(emitted, 1U);
+  ASSERT_LT(emitted, allParticles);
+  Frames(300);
+  EXPECT_EQ(CoinPositions(), coins) << "no coin leaves, moves or goes";
+  EXPECT_EQ(burst->ps->ParticleCount(), emitted);
+  EXPECT_EQ(CashText(), cash);
+
+  Click("Canvas/PausePage/CloseButton");
+  ASSERT_TRUE(RunUntil([&] { return burst->ps->ParticleCount() == allParticles && !allAt(from); }, 1.0))
+      << "the rest of the bursts, the hang, then the flight";
+  Click("Canvas/IngamePage/PauseButton");
+  coins = CoinPositions();
+  ASSERT_EQ(coins.size(), allCoins);
+  bool landed = false;
+  for (int frame = 0; frame < 90 && burst; ++frame) {
+    landed = landed || allAt(onto);
+    Frames(1);
+  }
+  EXPECT_TRUE(landed) << "the flight lands on the pile in real time";
+  EXPECT_FALSE(burst) << "and the burst goes";
+  EXPECT_EQ(CoinPositions(), coins);
+
+  Click("Canvas/PausePage/CloseButton");
+  Seconds(2.0);
+  EXPECT_TRUE(CoinPositions().empty());
+  EXPECT_EQ(CashText(), "100/300");
 }
 
 TEST_F(Customers, TheTutorialsCustomerOrdersShoeTwoAndItsTapsMoveTheCamera) {
