@@ -1,6 +1,7 @@
 #include "bot/ShopView.h"
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "engine/camera/Camera.h"
@@ -47,14 +48,19 @@ std::string TextOf(const engine::SceneObject* object) {
   return text != nullptr ? text->GetText() : std::string{};
 }
 
+// What the main camera shows this frame: one view for every point the read looks at.
 struct Eye {
-  engine::Handle<engine::Camera> camera;
+  explicit Eye(const engine::Camera* main) {
+    if (main != nullptr) view.emplace(main->View());
+  }
+
+  std::optional<engine::CameraView> view;
 
   // Where a tap on the object lands: its collider's middle, or its position without one.
   // Off screen or behind the camera, it cannot be tapped and reads as not shown.
   Spot On(const engine::SceneObject* object) const {
     Spot spot;
-    if (!Shown(object) || !camera) return spot;
+    if (!Shown(object) || !view) return spot;
     glm::vec3 point = object->Position();
     if (const auto* collider = object->GetComponent<engine::Collider>())
       point = object->WorldPose().TransformPoint(collider->Center);
@@ -67,7 +73,7 @@ struct Eye {
   Spot OnFigure(const engine::SceneObject* object) const {
     Spot spot = On(object);
     const auto* collider = object != nullptr ? object->GetComponent<engine::Collider>() : nullptr;
-    if (spot.shown || collider == nullptr || !Shown(object) || !camera) return spot;
+    if (spot.shown || collider == nullptr || !Shown(object) || !view) return spot;
     const glm::vec3 feet = object->Position();
     const glm::vec3 centre = object->WorldPose().TransformPoint(collider->Center);
     for (const float along : {0.4F, -0.4F, 0.7F, -0.7F}) {
@@ -79,7 +85,7 @@ struct Eye {
 
   Spot At(const glm::vec3& point) const {
     Spot spot;
-    const engine::ScreenPoint seen = camera->WorldToScreen(point);
+    const engine::ScreenPoint seen = view->WorldToScreen(point);
     const glm::vec2 size = engine::screen::Size();
     spot.screen = seen.position;
     spot.shown = seen.inFront && seen.position.x >= 0.0F && seen.position.y >= 0.0F && seen.position.x <= size.x &&
@@ -122,8 +128,8 @@ void CollectCustomers(const engine::SceneObject& object, const Eye& eye, std::ve
 
 ShopView ShopView::Read(const engine::World& world) {
   ShopView view;
-  const Eye eye{engine::Camera::Main(world)};
-  view.cameraFound = static_cast<bool>(eye.camera);
+  const Eye eye(engine::Camera::Main(world).Get());
+  view.cameraFound = eye.view.has_value();
 
   const engine::SceneObject* floor = Root(world, "ShopFloor");
   view.floor = const_cast<engine::SceneObject*>(floor); // a handle names the object; it changes nothing

@@ -42,27 +42,43 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose) {
   parent_ = parent;
   (parent != nullptr ? parent->children_ : world_->roots_).push_back(std::move(owned));
   if (keepWorldPose) local_ = parent != nullptr ? parent->WorldPose().Relative(world) : world;
+  PoseChanged();
   if (!inScene_ && (parent == nullptr || parent->inScene_)) world_->NoteBuildRoot(*this);
   world_->Refresh(*this);
 }
 
-Pose SceneObject::WorldPose() const { return parent_ != nullptr ? parent_->WorldPose().Compose(local_) : local_; }
+const Pose& SceneObject::CachedWorldPose() const {
+  if (parent_ == nullptr) return local_;
+  const Pose& above = parent_->CachedWorldPose();
+  const std::uint64_t aboveAt = parent_->parent_ == nullptr ? parent_->changedAt_ : parent_->worldAt_;
+  const std::uint64_t newest = std::max(aboveAt, changedAt_);
+  if (worldAt_ != newest) {
+    worldPose_ = above.Compose(local_);
+    worldAt_ = newest;
+  }
+  return worldPose_;
+}
+
+Pose SceneObject::WorldPose() const { return CachedWorldPose(); }
 
 glm::vec3 SceneObject::Position() const {
-  return parent_ != nullptr ? parent_->WorldPose().TransformPoint(local_.position) : local_.position;
+  return parent_ != nullptr ? parent_->CachedWorldPose().TransformPoint(local_.position) : local_.position;
 }
 
 void SceneObject::SetPosition(const glm::vec3& world) {
-  local_.position = parent_ != nullptr ? parent_->WorldPose().InverseTransformPoint(world) : world;
+  local_.position = parent_ != nullptr ? parent_->CachedWorldPose().InverseTransformPoint(world) : world;
+  PoseChanged();
 }
 
 glm::quat SceneObject::Rotation() const {
-  return parent_ != nullptr ? parent_->Rotation() * local_.rotation : local_.rotation;
+  return parent_ != nullptr ? parent_->CachedWorldPose().rotation * local_.rotation : local_.rotation;
 }
 
 void SceneObject::SetRotation(const glm::quat& world) {
   const glm::quat normalized = glm::normalize(world);
-  local_.rotation = parent_ != nullptr ? glm::normalize(glm::inverse(parent_->Rotation()) * normalized) : normalized;
+  local_.rotation =
+      parent_ != nullptr ? glm::normalize(glm::inverse(parent_->CachedWorldPose().rotation) * normalized) : normalized;
+  PoseChanged();
 }
 
 void SceneObject::LookAt(const glm::vec3& point, const glm::vec3& up) {

@@ -5,6 +5,7 @@
 // Objects are made by World::CreateObject or by copying a Template, and end by
 // World::Remove. The world owns them; keep Handle<SceneObject> to refer to one.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,13 +59,25 @@ public:
 
   // ---- Transform ------------------------------------------------------------
   const glm::vec3& LocalPosition() const { return local_.position; }
-  void SetLocalPosition(const glm::vec3& position) { local_.position = position; }
+  void SetLocalPosition(const glm::vec3& position) {
+    local_.position = position;
+    PoseChanged();
+  }
   const glm::quat& LocalRotation() const { return local_.rotation; }
-  void SetLocalRotation(const glm::quat& rotation) { local_.rotation = glm::normalize(rotation); }
+  void SetLocalRotation(const glm::quat& rotation) {
+    local_.rotation = glm::normalize(rotation);
+    PoseChanged();
+  }
   glm::vec3 LocalEulerAngles() const { return EulerFromQuat(local_.rotation); }
-  void SetLocalEulerAngles(const glm::vec3& degrees) { local_.rotation = QuatFromEuler(degrees); }
+  void SetLocalEulerAngles(const glm::vec3& degrees) {
+    local_.rotation = QuatFromEuler(degrees);
+    PoseChanged();
+  }
   const glm::vec3& LocalScale() const { return local_.scale; }
-  void SetLocalScale(const glm::vec3& scale) { local_.scale = scale; }
+  void SetLocalScale(const glm::vec3& scale) {
+    local_.scale = scale;
+    PoseChanged();
+  }
   const Pose& LocalPose() const { return local_; }
 
   Pose WorldPose() const;
@@ -118,6 +131,17 @@ private:
   SceneObject(World& world, std::string name);
   Component& Attach(std::unique_ptr<Component> component, const ComponentType& type);
 
+  // The world pose is read far more often than any pose changes (every collider,
+  // every tap, every position read walks up the tree), so each object keeps its
+  // last one. Every write to a local pose takes a new tick of one program-wide
+  // clock; a kept world pose holds while no object on its chain has a newer tick.
+  static std::uint64_t& PoseClock() {
+    static std::uint64_t clock = 0;
+    return clock;
+  }
+  void PoseChanged() { changedAt_ = ++PoseClock(); }
+  const Pose& CachedWorldPose() const;
+
   World* world_;
   SlotId slot_{};
   std::string name_;
@@ -130,6 +154,9 @@ private:
   bool keepAcrossLoads_ = false;
   int tweenCount_ = 0; // tweens targeting it, so deactivation skips the search when 0
   Pose local_;
+  std::uint64_t changedAt_ = 0;           // the pose clock's tick at the last write to local_
+  mutable std::uint64_t worldAt_ = ~0ULL; // the newest tick on the chain when worldPose_ was kept
+  mutable Pose worldPose_{};
   SceneObject* parent_ = nullptr;
   std::vector<std::unique_ptr<SceneObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -36,6 +36,7 @@ SceneObject& World::CreateObject(std::string name, SceneObject* parent) {
   SceneObject& object = *created;
   object.slot_ = HandleTable::Global().Acquire(&object);
   object.parent_ = parent;
+  object.PoseChanged();
   (parent != nullptr ? parent->children_ : roots_).push_back(std::move(created));
   if (buildDepth_ > 0) {
     NoteBuildRoot(object);
@@ -316,6 +317,7 @@ std::unique_ptr<SceneObject> World::Detach(SceneObject& object) {
   std::unique_ptr<SceneObject> owned = std::move(*it);
   siblings.erase(it);
   object.parent_ = nullptr;
+  object.PoseChanged();
   return owned;
 }
 

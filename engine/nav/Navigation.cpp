@@ -38,6 +38,9 @@ constexpr float kFollowDistance = 0.001F;
 // a facing that game code gives on arrival (toward a customer, a shelf) holds
 // while the crowd settles the last few centimetres. World units.
 constexpr float kSettleDistance = 0.25F;
+// How far a walker's target may move in one go and still keep its path: a leader's
+// step in a frame or two.
+constexpr float kNudgeDistance = 0.5F;
 
 struct MeshDeleter {
   void operator()(dtNavMesh* mesh) const { dtFreeNavMesh(mesh); }
@@ -237,6 +240,15 @@ struct Navigation::Impl {
   // Near first, so that the nearest floor under a point wins over a farther one;
   // then the whole floor, so that a point anywhere off the mesh still finds it.
   bool NearestAnywhere(const glm::vec3& point, dtPolyRef& ref, glm::vec3& onMesh) const {
+    // A point standing on the floor, as nearly every destination does, is its own
+    // nearest point: a narrow search finds it without weighing every polygon around.
+    if (query) {
+      const float narrow[3] = {0.05F, 4.0F, 0.05F};
+      bool over = false;
+      if (dtStatusSucceed(query->findNearestPoly(&point.x, narrow, &filter, &ref, &onMesh.x, &over)) && ref != 0 &&
+          over && std::abs(onMesh.y - point.y) <= settings.agentMaxClimb)
+        return true;
+    }
     if (NearestOnMesh(point, glm::vec3(2.0F, 4.0F, 2.0F), ref, onMesh)) return true;
     const glm::vec3 span = boundsMax - boundsMin;
     const float far = std::max({span.x, span.y, span.z}) + glm::length(point - (boundsMin + boundsMax) * 0.5F);
@@ -320,6 +332,31 @@ struct Navigation::Impl {
     if (entry.crowdIndex < 0)
       log::Error(fmt::format("navigation: the crowd is full ({} agents); '{}' does not walk", settings.maxAgents,
                              agent.Object().Name()));
+  }
+
+  // A follower re-aims at its leader every frame. A new path each time would make
+  // the crowd rebuild the walker's wall boundary each frame too (its costliest
+  // query); a small move of the target slides the end of the corridor over the
+  // floor instead, as long as nothing stands between the old end and the new.
+  bool NudgeTarget(Entry& entry, NavAgent& agent) {
+    dtCrowdAgent& walker = *crowd->getEditableAgent(entry.crowdIndex);
+    if (walker.state != DT_CROWDAGENT_STATE_WALKING || walker.targetState != DT_CROWDAGENT_TARGET_VALID ||
+        walker.partial)
+      return false;
+    const glm::vec3 wanted = agent.meshTarget_;
+    const float dx = wanted.x - walker.targetPos[0];
+    const float dz = wanted.z - walker.targetPos[2];
+    if (dx * dx + dz * dz > kNudgeDistance * kNudgeDistance) return false;
+    if (!walker.corridor.moveTargetPosition(&wanted.x, query.get(), &filter)) return false;
+    const float* end = walker.corridor.getTarget();
+    if (std::hypot(end[0] - wanted.x, end[2] - wanted.z) > kArrivedDistance)
+      return false; // a wall in the way: plan anew
+    walker.targetRef = walker.corridor.getLastPoly();
+    walker.targetPos[0] = end[0];
+    walker.targetPos[1] = end[1];
+    walker.targetPos[2] = end[2];
+    agent.meshTarget_ = glm::vec3(end[0], end[1], end[2]);
+    return true;
   }
 
   void TakeOut(Entry& entry, NavAgent& agent) {
@@ -722,8 +759,19 @@ void Navigation::Walk(NavAgent& agent) {
   Impl& impl = *impl_;
   Impl::Entry* entry = impl.EntryOf(agent);
   if (entry == nullptr || !impl.crowd) return;
+  if (entry->crowdIndex < 0) {
+    // Already there (a follower told to stay where it stands, each frame): the walk
+    // ends at once, and the crowd is spared an agent joining only to leave again.
+    const glm::vec3 at = agent.Object().Position();
+    if (std::hypot(at.x - agent.meshTarget_.x, at.z - agent.meshTarget_.z) <=
+        std::max(agent.UsedSettings().stoppingDistance, kArrivedDistance)) {
+      impl.EndWalk(agent, -1);
+      return;
+    }
+  }
   impl.PlaceAtObject(*entry, agent, true);
   if (entry->crowdIndex < 0) return;
+  if (impl.NudgeTarget(*entry, agent)) return;
   dtPolyRef ref = 0;
   glm::vec3 onMesh{0.0F};
   if (!impl.NearestOnMesh(agent.meshTarget_, glm::vec3(0.5F), ref, onMesh)) return;

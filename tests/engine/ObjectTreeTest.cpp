@@ -1,3 +1,7 @@
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "tests/engine/EngineFixture.h"
@@ -141,6 +145,78 @@ TEST_F(ObjectTree, RotateTurnsAboutTheObjectsOwnAxes) {
   prop.SetLocalEulerAngles({0, 90, 0});
   prop.Rotate({90, 0, 0}); // about its own x, which now points along world -z
   EXPECT_TRUE(Near(prop.Forward(), {0, -1, 0}));
+}
+
+// Objects keep their last world pose; every way of writing a pose must show at
+// once in the world poses of the object and of everything below it.
+TEST_F(ObjectTree, EveryPoseWriteShowsAtOnceBelowIt) {
+  struct Write {
+    const char* name;
+    std::function<void(SceneObject& target, SceneObject& elsewhere)> apply;
+  };
+  const std::vector<Write> writes = {
+      {"SetLocalPosition",
+       [](SceneObject& o, SceneObject&) {
+         o.SetLocalPosition({1, 2, 3});
+       }},
+      {"SetLocalRotation",
+       [](SceneObject& o, SceneObject&) {
+         o.SetLocalRotation(QuatFromEuler({0, 30, 0}));
+       }},
+      {"SetLocalEulerAngles",
+       [](SceneObject& o, SceneObject&) {
+         o.SetLocalEulerAngles({10, 0, 0});
+       }},
+      {"SetLocalScale",
+       [](SceneObject& o, SceneObject&) {
+         o.SetLocalScale({3, 1, 1});
+       }},
+      {"Rotate",
+       [](SceneObject& o, SceneObject&) {
+         o.Rotate({0, 0, 45});
+       }},
+      {"SetPosition",
+       [](SceneObject& o, SceneObject&) {
+         o.SetPosition({-4, 0, 2});
+       }},
+      {"SetRotation",
+       [](SceneObject& o, SceneObject&) {
+         o.SetRotation(QuatFromEuler({0, -60, 0}));
+       }},
+      {"LookAt",
+       [](SceneObject& o, SceneObject&) {
+         o.LookAt({5, 0, -5});
+       }},
+      {"SetParent keeping the world pose", [](SceneObject& o, SceneObject& e) { o.SetParent(&e); }},
+      {"SetParent keeping the local pose", [](SceneObject& o, SceneObject& e) { o.SetParent(&e, false); }},
+  };
+  for (const Write& write : writes)
+    for (const bool onTheMiddle : {true, false}) {
+      SceneObject& top = world.CreateObject("Top");
+      top.SetLocalPosition({10, 0, 0});
+      top.SetLocalEulerAngles({0, 90, 0});
+      SceneObject& middle = world.CreateObject("Middle", &top);
+      middle.SetLocalPosition({0, 1, 2});
+      middle.SetLocalScale({2, 2, 2});
+      SceneObject& leaf = world.CreateObject("Leaf", &middle);
+      leaf.SetLocalPosition({1, 0, 0});
+      SceneObject& elsewhere = world.CreateObject("Elsewhere");
+      elsewhere.SetLocalPosition({0, 0, 7});
+      elsewhere.SetLocalEulerAngles({0, 0, 90});
+      (void)leaf.WorldPose(); // kept now
+      write.apply(onTheMiddle ? middle : leaf, elsewhere);
+
+      Pose expected = leaf.LocalPose();
+      for (const SceneObject* above = leaf.Parent(); above != nullptr; above = above->Parent())
+        expected = above->LocalPose().Compose(expected);
+      const std::string what = std::string(write.name) + (onTheMiddle ? " on the parent" : " on the object");
+      EXPECT_TRUE(Near(leaf.Position(), expected.position)) << what;
+      EXPECT_TRUE(SameRotation(leaf.Rotation(), expected.rotation)) << what;
+      EXPECT_TRUE(Near(leaf.LossyScale(), expected.scale)) << what;
+      world.Remove(top);
+      world.Remove(elsewhere);
+      world.Frame(1.0F / 60.0F);
+    }
 }
 
 } // namespace

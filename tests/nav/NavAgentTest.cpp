@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -378,6 +380,41 @@ TEST(NavAgentAlone, ADestinationInAWorldWithoutNavigationIsRefused) {
   EXPECT_FALSE(agent.SetDestination({1.0F, 0.0F, 0.0F}));
   EXPECT_FALSE(agent.HasPath());
   EXPECT_TRUE(log.Contains("navigation: agent 'Lost' was given a destination, but its world runs no Navigation stage"));
+}
+
+// A follower is given its leader's place every frame: small moves of the
+// destination, and bigger ones, and one round a corner of the shelf.
+TEST_F(NavAgentTest, AFollowerGivenAMovingDestinationEachFrameEndsAtTheLastOne) {
+  struct Case {
+    const char* what;
+    glm::vec3 from, to; // the destination moves from one to the other over a second
+    bool jump = false;  // or stays at `from` and jumps to `to` in the last frame
+  };
+  const Case cases[] = {
+      {"small steps in the open", {2.0F, kFloorY, -3.0F}, {4.0F, kFloorY, -3.0F}},
+      {"steps past the end of the shelf", {3.0F, kFloorY, 0.5F}, {5.0F, kFloorY, 3.5F}},
+      {"one jump a frame too far to slide", {-4.0F, kFloorY, -3.0F}, {50.0F, kFloorY, -3.0F}},
+      // Near, but the straight line between cuts the corner that the shelf keeps clear.
+      {"a short jump round the shelf's corner", {4.05F, kFloorY, 1.1F}, {4.4F, kFloorY, 1.4F}, true},
+  };
+  AddShop();
+  for (const Case& test : cases) {
+    NavAgent& follower = AddAgent("Follower", {-5.0F, kFloorY, -3.0F});
+    glm::vec3 last = test.from;
+    for (int frame = 0; frame <= 60; ++frame) {
+      const float along = test.jump ? (frame == 60 ? 1.0F : 0.0F) : static_cast<float>(frame) / 60.0F;
+      last = test.from + (test.to - test.from) * along;
+      ASSERT_TRUE(follower.SetDestination(last)) << test.what;
+      runner.Step();
+    }
+    ASSERT_TRUE(WalkEnds(follower)) << test.what;
+    EXPECT_LE(glm::distance(follower.Object().Position(), follower.Destination()), 0.05F + 1e-3F) << test.what;
+    const float wantedX = std::min(last.x, 6.7F); // the floor ends short of x 50, less an agent's radius
+    EXPECT_NEAR(follower.Object().Position().x, wantedX, 0.1F) << test.what;
+    EXPECT_NEAR(follower.Object().Position().z, last.z, 0.1F) << test.what;
+    world.Remove(follower.Object());
+    runner.Step();
+  }
 }
 
 } // namespace
