@@ -130,17 +130,26 @@ TEST_F(TutorialPlay, TheServingCycleShowsHintsOneToFiveInTurnAndTapsNotAskedForD
   ASSERT_TRUE(WalkUntilArrived());
   EXPECT_EQ(Hint(), "pose 4: Pick up the packed box");
 
-  // The storage place, with nothing to put there or take, leaves the hint alone.
-  Tap(Manager().StoragePlaceReff->Object());
-  EXPECT_FALSE(Player().PlayerUnderMove);
-  EXPECT_EQ(Hint(), "pose 4: Pick up the packed box");
-
   Seconds(ClickOnBoxToPack::kPackingSeconds + ClickOnBoxToDeliver::kColliderOffSeconds + 0.1);
   Tap(open.BoxesForShoesReady->Child(1));
   EXPECT_EQ(Hint(), "pose 5: Hand the box to the customer");
   ASSERT_TRUE(WalkUntilArrived());
   ASSERT_TRUE(Player().PlayerHoldingBox);
   EXPECT_EQ(Hint(), "pose 5: Hand the box to the customer");
+
+  // The box parked on the storage place and taken back: the tutorial asks for
+  // neither, and the storage place leaves its hint alone.
+  const engine::SceneObject& storage = Manager().StoragePlaceReff->Object();
+  for (const bool parking : {true, false}) {
+    SCOPED_TRACE(parking ? "parked" : "taken back");
+    Tap(storage);
+    EXPECT_EQ(Hint(), "pose 5: Hand the box to the customer");
+    ASSERT_TRUE(WalkUntilArrived());
+    Seconds(PlayerController::kStorageTurnSeconds + 0.1);
+    EXPECT_EQ(Player().PlayerHoldingBox, !parking);
+    EXPECT_EQ(Hint(), "pose 5: Hand the box to the customer");
+  }
+  ASSERT_TRUE(Player().PlayerHoldingBox);
 
   Tap(TheCustomer().Object());
   EXPECT_EQ(Hint(), "hidden");
