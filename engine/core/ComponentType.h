@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Field.h"
@@ -67,6 +68,20 @@ public:
   std::unique_ptr<Component> Create() const;
   bool CanCreate() const { return create_ != nullptr; }
 
+  // Whether components of this type are T (or derive from it). A dynamic_cast
+  // compares type names and a scene asks the same question every frame; the answer
+  // never changes for one type, so each is found once, on `sample` (a component of
+  // this type), and kept.
+  template <class T>
+  bool IsA(Component& sample) const {
+    static const char key = 0; // one address for each T
+    for (const auto& [asked, answer] : isA_)
+      if (asked == &key) return answer;
+    const bool answer = dynamic_cast<T*>(&sample) != nullptr;
+    isA_.emplace_back(&key, answer);
+    return answer;
+  }
+
   // Every type described so far, in the order they were first used.
   static const std::vector<const ComponentType*>& All();
   static const ComponentType* Find(std::string_view name);
@@ -84,6 +99,7 @@ private:
   std::vector<FieldEntry> fields_;
   std::unique_ptr<Component> (*create_)() = nullptr;
   void (*resetStatics_)() = nullptr;
+  mutable std::vector<std::pair<const void*, bool>> isA_;
 
   static void Register(const ComponentType* type);
 };

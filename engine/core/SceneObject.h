@@ -140,6 +140,9 @@ private:
     return clock;
   }
   void PoseChanged() { changedAt_ = ++PoseClock(); }
+  // The component as a T, or nullptr; its registered type answers once for all.
+  template <class T>
+  static T* As(Component& component);
   const Pose& CachedWorldPose() const;
 
   World* world_;
@@ -171,16 +174,22 @@ T& SceneObject::AddComponent(Args&&... args) {
 }
 
 template <class T>
+T* SceneObject::As(Component& component) {
+  if (component.type_ == nullptr) return dynamic_cast<T*>(&component);
+  return component.type_->IsA<T>(component) ? static_cast<T*>(&component) : nullptr;
+}
+
+template <class T>
 T* SceneObject::GetComponent() const {
   for (const auto& component : components_)
-    if (auto* typed = dynamic_cast<T*>(component.get()); typed != nullptr && !component->removed_) return typed;
+    if (auto* typed = As<T>(*component); typed != nullptr && !component->removed_) return typed;
   return nullptr;
 }
 
 template <class T>
 void SceneObject::GetComponents(std::vector<T*>& out) const {
   for (const auto& component : components_)
-    if (auto* typed = dynamic_cast<T*>(component.get()); typed != nullptr && !component->removed_) out.push_back(typed);
+    if (auto* typed = As<T>(*component); typed != nullptr && !component->removed_) out.push_back(typed);
 }
 
 } // namespace engine
