@@ -4,12 +4,14 @@
 //
 // And a whole level played headless by the autoplayer at full skill, from its
 // load to its result, on the largest layout: its counter `speedup` is game
-// seconds per wall second.
+// seconds per wall second. And one frame of a stress layout: a hundred customers
+// in the shop at once, walking in and crowding at the counter.
 //
 // Targets (checked by reading the output, not asserted):
-//   GameSceneMeshBuild   under 50 ms
-//   GameSceneTapPick     under 5 us
-//   WholeLargestLevel    speedup at least 5000
+//   GameSceneMeshBuild        under 50 ms
+//   GameSceneTapPick          under 5 us
+//   WholeLargestLevel         speedup at least 5000
+//   HundredCustomersFrame     under 16.7 ms (a frame of a 60 Hz display)
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bot/Autoplayer.h"
 #include "engine/camera/Camera.h"
@@ -33,6 +36,7 @@
 #include "engine/platform/EngineStages.h"
 #include "game/GameData.h"
 #include "game/GameManager.h"
+#include "game/LevelController.h"
 #include "game/SaveData.h"
 #include "game/SaveFile.h"
 
@@ -43,9 +47,10 @@ namespace {
 class GameScene {
 public:
   // `layout`: the level layout the saved progress names, so the scene starts there.
-  explicit GameScene(std::int32_t layout = 1)
+  // `crowd`: how many agents the navigation crowd takes.
+  explicit GameScene(std::int32_t layout = 1, int crowd = engine::Navigation::Settings{}.maxAgents)
       : data_(std::filesystem::temp_directory_path() / ("shoeshop-bench-" + std::to_string(::getpid()))),
-        content_(SHOE_CONTENT_DIR) {
+        content_(SHOE_CONTENT_DIR), stages_{.navigation = engine::Navigation(CrowdOf(crowd))} {
     engine::log::SetSink(&quiet_);
     std::filesystem::create_directories(data_);
     engine::SetDataFolder(data_);
@@ -66,6 +71,12 @@ public:
 
   engine::Navigation& Navigation() { return stages_.navigation; }
   engine::Physics& Physics() { return stages_.physics; }
+
+  static engine::Navigation::Settings CrowdOf(int agents) {
+    engine::Navigation::Settings settings;
+    settings.maxAgents = agents;
+    return settings;
+  }
 
   engine::CaptureSink quiet_;
   std::filesystem::path data_;
@@ -151,6 +162,44 @@ void WholeLargestLevel(benchmark::State& state) {
   state.SetLabel(decided ? "decided" : "undecided");
 }
 BENCHMARK(WholeLargestLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Ten copies of the largest layout's customers brought in at once, a hundred in
+// all: they walk in from the entrance and crowd round the three standing places,
+// patience bars running, with the assistant, the shelf and the HUD as in play. One
+// iteration is one frame; the first 20 s of game time are measured, before the
+// first of them would turn angry and leave.
+void HundredCustomersFrame(benchmark::State& state) {
+  GameScene scene(10, 128);
+  if (!scene.loaded) {
+    state.SkipWithError("the game scene did not load");
+    return;
+  }
+  std::string error;
+  const engine::TemplateRef layout = scene.content_.LoadTemplate("Level10", error);
+  if (!layout) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  for (int copy = 1; copy < 10; ++copy) scene.world.Instantiate(*layout);
+  std::vector<game::LevelController*> controllers;
+  for (std::size_t i = 0; i < scene.world.RootCount(); ++i)
+    if (auto* controller = scene.world.Root(i).GetComponent<game::LevelController>()) controllers.push_back(controller);
+  int brought = 0;
+  for (game::LevelController* controller : controllers)
+    while (controller->NumberOfCustomersOnScreen < controller->TotalCustomersInLevel) {
+      controller->BringNextCustomer();
+      ++brought;
+    }
+  for (auto _ : state) scene.world.Frame(1.0F / 60.0F);
+  std::int64_t active = 0;
+  for (std::size_t i = 0; i < scene.world.RootCount(); ++i)
+    if (const engine::SceneObject* customers = scene.world.Root(i).FindChild("Customers"))
+      for (std::size_t k = 0; k < customers->ChildCount(); ++k) active += customers->Child(k).ActiveInScene() ? 1 : 0;
+  state.counters["customers"] = static_cast<double>(active);
+  state.SetLabel(brought == 100 ? "100 brought in" : std::to_string(brought) + " brought in");
+  engine::ComponentType::ResetAllStatics();
+}
+BENCHMARK(HundredCustomersFrame)->Unit(benchmark::kMicrosecond)->Iterations(60 * 20);
 
 } // namespace
 

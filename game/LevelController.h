@@ -39,8 +39,8 @@ public:
   // Decides the level once every customer has an outcome and no served one is
   // still on its way to pay.
   void checkLevelStatus();
-
-private:
+  // Brings the next customer in now, as each run of the arrival sequence does (a
+  // stress test brings a whole layout's customers in at once).
   void BringNextCustomer();
 };
 
