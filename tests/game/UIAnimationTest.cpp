@@ -114,22 +114,25 @@ TEST_F(UIAnimation, EachEntranceJumpsAndReturnsAlongItsCurveAndEndsAtFullSize) {
 TEST_F(UIAnimation, TheGrowingEntranceRunsOnRealTimeWhileTheSlidesAndTheDelayWaitOnGameTime) {
   struct Case {
     const char* name;
-    bool positionX, scaleThis;
-    glm::vec3 pausedPosition, pausedScale;
+    bool positionX, positionY, scaleThis;
+    glm::vec3 startPosition, startScale;
   };
   const Case cases[] = {
-      {"growing", false, true, {7, 3, 5}, {1, 1, 1}},
-      {"x slide", true, false, {-7, 3, 5}, {1, 1, 1}},
+      {"growing", false, false, true, {7, 3, 5}, {0.5F, 0.5F, 1}},
+      {"x slide", true, false, false, {-7, 3, 5}, {1, 1, 1}},
+      {"y slide", false, true, false, {7, 11, 5}, {1, 1, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetTimeScale(0.0F);
     animateUI& animation = Element<animateUI>();
     animation.PositionX = c.positionX;
+    animation.PositionY = c.positionY;
     animation.ScaleThis = c.scaleThis;
     animation.delay = 0.5F;
     animation.time = 0.5F;
     animation.MoveFromX = -7.0F;
+    animation.MoveFromY = 11.0F;
     SceneObject& element = animation.Object();
     element.SetActive(true);
 
@@ -137,11 +140,12 @@ TEST_F(UIAnimation, TheGrowingEntranceRunsOnRealTimeWhileTheSlidesAndTheDelayWai
     EXPECT_TRUE(Near(element.LocalScale(), {0, 0, 0})) << "the delay waits while the game stands still";
     SetTimeScale(1.0F);
     Frames(30);
-    ASSERT_TRUE(Near(element.Position(), {c.positionX ? -7.0F : 7.0F, 3, 5})) << "the entrance has begun";
+    ASSERT_TRUE(Near(element.Position(), c.startPosition)) << "the entrance has begun";
+    ASSERT_TRUE(Near(element.LocalScale(), c.startScale)) << "the entrance has begun";
     SetTimeScale(0.0F);
     Frames(60);
-    EXPECT_TRUE(Near(element.Position(), c.pausedPosition));
-    EXPECT_TRUE(Near(element.LocalScale(), c.pausedScale));
+    EXPECT_EQ(element.LocalScale(), glm::vec3(1, 1, 1)) << "the growing ends while the game stands still";
+    EXPECT_TRUE(Near(element.Position(), c.startPosition)) << "a slide stands still with the game";
     world.Remove(element);
     Frames(1);
   }
