@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <optional>
 
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
@@ -14,11 +14,12 @@ namespace {
 class DestroyInTimeTest : public PresentationTest {
 protected:
   // An effect made switched off, as a scene or template holds a one-shot effect
-  // until it is needed.
-  engine::SceneObject& MakeEffect(std::int32_t seconds) {
+  // until it is needed. Without `seconds` the component keeps its default.
+  engine::SceneObject& MakeEffect(std::optional<std::int32_t> seconds) {
     engine::SceneObject& effect = world.CreateObject("CoinBurst");
     effect.SetActive(false);
-    effect.AddComponent<DestroyInTime>().DestroyTime = seconds;
+    auto& timer = effect.AddComponent<DestroyInTime>();
+    if (seconds) timer.DestroyTime = *seconds;
     world.CreateObject("Spark", &effect);
     return effect;
   }
@@ -27,21 +28,20 @@ protected:
 TEST_F(DestroyInTimeTest, TheEffectGoesItsSecondsOfGameTimeAfterItIsShownAndNotBefore) {
   const struct {
     const char* what;
-    std::int32_t seconds; // -1: the default
+    std::optional<std::int32_t> seconds; // none: the default
     float timeScale;
     std::uint64_t framesToGo; // frames of 1/60 s from the activation to the removal
   } cases[] = {
-      {"the default", -1, 1.0F, 120},
+      {"the default", std::nullopt, 1.0F, 120},
       {"one second", 1, 1.0F, 60},
-      {"the default at half speed", -1, 0.5F, 240},
-      {"the default at double speed", -1, 2.0F, 60},
+      {"the default at half speed", std::nullopt, 0.5F, 240},
+      {"the default at double speed", std::nullopt, 2.0F, 60},
       {"zero", 0, 1.0F, 1},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.what);
     world.GetClock().SetTimeScale(each.timeScale);
-    engine::SceneObject& effect = MakeEffect(2);
-    if (each.seconds >= 0) effect.GetComponent<DestroyInTime>()->DestroyTime = each.seconds;
+    engine::SceneObject& effect = MakeEffect(each.seconds);
     const engine::Handle<engine::SceneObject> shown(&effect);
     const engine::Handle<engine::SceneObject> spark(&effect.Child(0));
     Frames(30); // made long before it is shown: the time counts from the showing
