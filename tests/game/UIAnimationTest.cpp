@@ -151,6 +151,20 @@ TEST_F(UIAnimation, TheGrowingEntranceRunsOnRealTimeWhileTheSlidesAndTheDelayWai
   }
 }
 
+// What an element of the pause page can do: the game stands still from before the
+// page shows, so only an entrance with no delay and on real time comes in at all.
+TEST_F(UIAnimation, OverThePausedGameAGrowingEntranceWithNoDelayStillComesIn) {
+  SetTimeScale(0.0F);
+  animateUI& animation = Element<animateUI>();
+  animation.ScaleThis = true;
+  SceneObject& element = animation.Object();
+  element.SetActive(true);
+  Frames(1);
+  EXPECT_TRUE(Near(element.LocalScale(), {0.5F, 0.5F, 1}));
+  Frames(15);
+  EXPECT_EQ(element.LocalScale(), glm::vec3(1, 1, 1));
+}
+
 // ---- animateUI: the loops ------------------------------------------------------
 
 TEST_F(UIAnimation, TheBreathingLoopBeatsEveryOtherFlagAndTheDelayAndWorksFromTheScaleItHas) {
