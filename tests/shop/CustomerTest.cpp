@@ -476,7 +476,7 @@ TEST_F(Customers, ATapOnACustomerAlreadyServedIsOnlyAnsweredItIsNeitherServedNor
 }
 
 // The pause page holds game time: a payment's coins, its count-up and the cash
-// pile's bursts and hang wait with it; the burst's flight, on real time, does not.
+// pile's bursts wait with it; the burst's flight, on real time, does not.
 TEST_F(Customers, ThePausePageHoldsAPaymentsCoinsCountUpAndBurstButNotTheBurstsFlight) {
   StartLevel(2);
   Serve(1);
