@@ -39,7 +39,7 @@ Autoplayer::Autoplayer(Settings settings) : settings_(settings), random_(setting
 }
 
 void Autoplayer::BeforeFrame(const engine::World& world, engine::InputState& input) {
-  const ShopView view = ShopView::Read(world);
+  const ShopView view = ShopView::Read(world, memory_);
   Watch(view);
   if (gesture_.Done() && Settled(view)) {
     if (!settledAt_) {

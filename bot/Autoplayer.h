@@ -106,6 +106,7 @@ private:
   std::vector<Tap> taps_;
   engine::ScriptedInput gesture_;
   std::uint64_t frame_ = 0;
+  ShopView::Memory memory_; // where its eyes find things in the scene tree
 
   // What it remembers of the scene it is looking at; forgotten on every new scene.
   engine::Handle<engine::SceneObject> floor_;

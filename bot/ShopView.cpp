@@ -1,6 +1,9 @@
 #include "bot/ShopView.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -104,70 +107,137 @@ Spot ButtonSpot(const engine::SceneObject* object) {
   return spot;
 }
 
-void CollectCustomers(const engine::SceneObject& object, const Eye& eye, std::vector<CustomerView>& out) {
-  if (!object.ActiveInScene()) return;
+CustomerView SeeCustomer(const engine::SceneObject& object, const Eye& eye) {
+  CustomerView seen;
+  seen.name = object.Name();
+  seen.body = eye.OnFigure(&object);
+  const engine::SceneObject* bar = object.FindChild("PatienceBar");
+  seen.waiting = Shown(bar);
+  if (const engine::SceneObject* fill = Below(bar, "Fill"); seen.waiting && fill) seen.patience = fill->LocalScale().x;
+  const engine::SceneObject* bubble = object.FindChild("SpeechBubble");
+  if (Shown(bubble)) seen.order = ShownIndex(bubble->FindChild("Shoes"));
+  seen.holdsBox = ShownIndex(object.FindChild("Boxes")) != 0;
+  seen.reacting = ShownIndex(object.FindChild("Emojis")) != 0;
+  return seen;
+}
+
+// Every customer of the scene, shown or not, in scene order.
+void FindCustomers(const engine::SceneObject& object, std::vector<engine::Handle<engine::SceneObject>>& out) {
   if (object.CompareTag("Customer")) {
-    CustomerView seen;
-    seen.name = object.Name();
-    seen.body = eye.OnFigure(&object);
-    const engine::SceneObject* bar = object.FindChild("PatienceBar");
-    seen.waiting = Shown(bar);
-    if (const engine::SceneObject* fill = Below(bar, "Fill"); seen.waiting && fill)
-      seen.patience = fill->LocalScale().x;
-    const engine::SceneObject* bubble = object.FindChild("SpeechBubble");
-    if (Shown(bubble)) seen.order = ShownIndex(bubble->FindChild("Shoes"));
-    seen.holdsBox = ShownIndex(object.FindChild("Boxes")) != 0;
-    seen.reacting = ShownIndex(object.FindChild("Emojis")) != 0;
-    out.push_back(std::move(seen));
+    out.emplace_back(const_cast<engine::SceneObject*>(&object)); // a handle names the object; it changes nothing
     return;
   }
-  for (std::size_t i = 0; i < object.ChildCount(); ++i) CollectCustomers(object.Child(i), eye, out);
+  for (std::size_t i = 0; i < object.ChildCount(); ++i) FindCustomers(object.Child(i), out);
 }
+
+using Found = engine::Handle<engine::SceneObject>;
+
+Found Keep(const engine::SceneObject* object) { return Found(const_cast<engine::SceneObject*>(object)); }
 
 } // namespace
 
+// The objects a read looks at, found by name in the scene tree.
+struct ShopView::Memory::Found {
+  bot::Found floor, assistant, handShoes, handBoxes, shelf, rack, rackBoxes;
+  std::array<bot::Found, kOpenBoxes> open, openShoes, ready;
+  bot::Found hud, timer, customersText, cash, complete, fail, next, retry;
+  std::vector<bot::Found> customers;
+  std::vector<const bot::Found*> needed; // those that were there when found: one gone means look again
+
+  explicit Found(const engine::World& world) {
+    const engine::SceneObject* shopFloor = Root(world, "ShopFloor");
+    floor = Keep(shopFloor);
+    const engine::SceneObject* person = Below(shopFloor, "Assistant");
+    assistant = Keep(person);
+    handShoes = Keep(Below(person, "Hands/Shoes"));
+    handBoxes = Keep(Below(person, "Hands/Boxes"));
+    shelf = Keep(Below(shopFloor, "DisplayShelf/Shoes"));
+    const engine::SceneObject* table = Below(shopFloor, "PackingTable");
+    for (int i = 0; i < kOpenBoxes; ++i) {
+      const auto at = static_cast<std::size_t>(i);
+      const std::string number = std::to_string(i + 1);
+      const engine::SceneObject* box = Below(table, "OpenBox" + number);
+      open[at] = Keep(box);
+      openShoes[at] = Keep(Below(box, "Shoes"));
+      ready[at] = Keep(Below(table, "ReadyBoxes" + number));
+    }
+    const engine::SceneObject* storage = Below(shopFloor, "Storage/Rack");
+    rack = Keep(storage);
+    rackBoxes = Keep(Below(storage, "Boxes"));
+    const engine::SceneObject* canvas = Root(world, "Canvas");
+    const engine::SceneObject* ingame = Below(canvas, "IngamePage");
+    hud = Keep(ingame);
+    timer = Keep(Below(ingame, "TimerText"));
+    customersText = Keep(Below(ingame, "CustomersText"));
+    cash = Keep(Below(ingame, "CashBar/CashText"));
+    complete = Keep(Below(canvas, "LevelCompletePage"));
+    fail = Keep(Below(canvas, "LevelFailPage"));
+    next = Keep(Below(canvas, "LevelCompletePage/NextLevelButton"));
+    retry = Keep(Below(canvas, "LevelFailPage/RetryButton"));
+    for (std::size_t i = 0; i < world.RootCount(); ++i) FindCustomers(world.Root(i), customers);
+    for (const bot::Found* each : {&floor, &assistant, &handShoes, &handBoxes, &shelf, &rack, &rackBoxes, &hud, &timer,
+                                   &customersText, &cash, &complete, &fail, &next, &retry})
+      if (*each) needed.push_back(each);
+    for (const auto* row : {&open, &openShoes, &ready})
+      for (const bot::Found& each : *row)
+        if (each) needed.push_back(&each);
+  }
+
+  bool AllThere() const {
+    return std::all_of(needed.begin(), needed.end(), [](const bot::Found* each) { return static_cast<bool>(*each); });
+  }
+};
+
 ShopView ShopView::Read(const engine::World& world) {
+  Memory once;
+  return Read(world, once);
+}
+
+ShopView ShopView::Read(const engine::World& world, Memory& memory) {
+  const engine::SceneObject* shopFloor = Root(world, "ShopFloor");
+  if (!memory.found_ || memory.found_->floor.Get() != shopFloor || ++memory.reads_ >= Memory::kRecallReads ||
+      !memory.found_->AllThere()) {
+    memory.found_ = std::make_shared<Memory::Found>(world);
+    memory.reads_ = 0;
+  }
+  const Memory::Found& found = *memory.found_;
+
   ShopView view;
   const Eye eye(engine::Camera::Main(world).Get());
   view.cameraFound = eye.view.has_value();
 
-  const engine::SceneObject* floor = Root(world, "ShopFloor");
-  view.floor = const_cast<engine::SceneObject*>(floor); // a handle names the object; it changes nothing
-  if (const engine::SceneObject* assistant = Below(floor, "Assistant")) {
+  view.floor = found.floor;
+  if (const engine::SceneObject* assistant = found.assistant.Get()) {
     view.assistant = assistant->Position();
-    view.heldShoe = ShownIndex(Below(assistant, "Hands/Shoes"));
-    view.heldBox = ShownIndex(Below(assistant, "Hands/Boxes"));
+    view.heldShoe = ShownIndex(found.handShoes.Get());
+    view.heldBox = ShownIndex(found.handBoxes.Get());
   }
-  if (const engine::SceneObject* shoes = Below(floor, "DisplayShelf/Shoes"))
+  if (const engine::SceneObject* shoes = found.shelf.Get())
     for (std::size_t i = 0; i < shoes->ChildCount(); ++i) view.shelf.push_back(eye.On(&shoes->Child(i)));
-  const engine::SceneObject* table = Below(floor, "PackingTable");
   for (int i = 0; i < kOpenBoxes; ++i) {
     const auto at = static_cast<std::size_t>(i);
-    const std::string number = std::to_string(i + 1);
-    const engine::SceneObject* open = Below(table, "OpenBox" + number);
-    view.openBoxes[at] = eye.On(open);
-    view.packing[at] = ShownIndex(Below(open, "Shoes"));
-    const engine::SceneObject* ready = Below(table, "ReadyBoxes" + number);
+    view.openBoxes[at] = eye.On(found.open[at].Get());
+    view.packing[at] = ShownIndex(found.openShoes[at].Get());
+    const engine::SceneObject* ready = found.ready[at].Get();
     view.packedShoe[at] = ShownIndex(ready);
     if (view.packedShoe[at] != 0)
       view.packed[at] = eye.On(&ready->Child(static_cast<std::size_t>(view.packedShoe[at] - 1)));
   }
-  const engine::SceneObject* rack = Below(floor, "Storage/Rack");
-  view.storage = eye.On(rack);
-  view.storedBox = ShownIndex(Below(rack, "Boxes"));
+  view.storage = eye.On(found.rack.Get());
+  view.storedBox = ShownIndex(found.rackBoxes.Get());
 
-  for (std::size_t i = 0; i < world.RootCount(); ++i) CollectCustomers(world.Root(i), eye, view.customers);
+  for (const bot::Found& each : found.customers)
+    if (const engine::SceneObject* customer = each.Get(); customer != nullptr && customer->ActiveInScene())
+      view.customers.push_back(SeeCustomer(*customer, eye));
 
-  const engine::SceneObject* canvas = Root(world, "Canvas");
-  const engine::SceneObject* hud = Below(canvas, "IngamePage");
-  view.hudShown = Shown(hud);
-  view.timerText = TextOf(Below(hud, "TimerText"));
-  view.customersText = TextOf(Below(hud, "CustomersText"));
-  view.cashText = TextOf(Below(hud, "CashBar/CashText"));
-  view.completePage = Shown(Below(canvas, "LevelCompletePage"));
-  view.failPage = Shown(Below(canvas, "LevelFailPage"));
-  view.nextLevelButton = ButtonSpot(Below(canvas, "LevelCompletePage/NextLevelButton"));
-  view.retryButton = ButtonSpot(Below(canvas, "LevelFailPage/RetryButton"));
+  view.hudShown = Shown(found.hud.Get());
+  view.timerText = TextOf(found.timer.Get());
+  view.customersText = TextOf(found.customersText.Get());
+  view.cashText = TextOf(found.cash.Get());
+  view.completePage = Shown(found.complete.Get());
+  view.failPage = Shown(found.fail.Get());
+  view.nextLevelButton = ButtonSpot(found.next.Get());
+  view.retryButton = ButtonSpot(found.retry.Get());
   return view;
 }
 

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,24 @@ struct CustomerView {
 struct ShopView {
   static constexpr int kOpenBoxes = 2;
 
+  // Where the things a player looks at sit in the scene tree, kept between reads of
+  // one scene so that a read need not search the tree for them each frame. What is
+  // shown, and where, is still read afresh every time.
+  class Memory {
+  public:
+    // Looks again when the scene is new, when something it found has gone, and
+    // otherwise every kRecallReads reads, so nothing new stays unseen for long.
+    static constexpr int kRecallReads = 60;
+
+  private:
+    friend struct ShopView;
+    struct Found;
+    std::shared_ptr<Found> found_;
+    int reads_ = 0;
+  };
+
   static ShopView Read(const engine::World& world);
+  static ShopView Read(const engine::World& world, Memory& memory);
 
   // The shop floor seen; none before a scene is loaded. A new one means a new scene.
   engine::Handle<engine::SceneObject> floor;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -66,6 +67,43 @@ protected:
     return rect != nullptr ? rect->ScreenCentre() : glm::vec2(-1.0F);
   }
 };
+
+// The eyes keep where things sit in the scene tree, yet each read shows what is
+// on screen now: a customer brought in shows at once, one removed is gone, and
+// the next scene is looked at afresh.
+TEST_F(AutoplayerTest, AKeptViewShowsWhatIsOnScreenNow) {
+  StartLevel(2);
+  bot::ShopView::Memory memory;
+  const auto names = [&] {
+    std::vector<std::string> seen;
+    for (const bot::CustomerView& customer : bot::ShopView::Read(world, memory).customers)
+      seen.push_back(customer.name);
+    return seen;
+  };
+  const std::vector<std::string> before = names();
+  ASSERT_TRUE(LevelController::Instance);
+  LevelController::Instance->BringNextCustomer();
+  std::vector<std::string> now = names();
+  ASSERT_EQ(now.size(), before.size() + 1) << "a customer brought in shows at once";
+  const std::string newest = now.back();
+
+  TapAt("ShopFloor/DisplayShelf/Shoes/" + At("ShopFloor/DisplayShelf/Shoes").Child(1).Name());
+  ASSERT_TRUE(WalkUntilArrived());
+  Frames(10);
+  EXPECT_EQ(bot::ShopView::Read(world, memory).heldShoe, 2) << "the hands are read afresh";
+
+  world.Remove(At(LevelController::Instance->Object().Name() + "/Customers/" + newest));
+  Frames(1);
+  now = names();
+  EXPECT_EQ(std::count(now.begin(), now.end(), newest), 0) << "a removed customer is gone";
+
+  const engine::SceneObject* floor = bot::ShopView::Read(world, memory).floor.Get();
+  StartLevel(3);
+  const bot::ShopView next = bot::ShopView::Read(world, memory);
+  EXPECT_NE(next.floor.Get(), nullptr);
+  EXPECT_NE(next.floor.Get(), floor) << "the next scene is looked at afresh";
+  EXPECT_EQ(next.shelf.size(), 6U);
+}
 
 TEST_F(AutoplayerTest, AShoeInHandWithNoOneToServeIsPackedPickedUpOnceTheBoxTakesTapsAndParked) {
   StartEmptyShop(2);
