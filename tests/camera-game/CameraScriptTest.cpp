@@ -181,7 +181,11 @@ TEST_F(CameraScriptTest, APinchKeepsTheFloorPointBetweenTheFingersUnderThem) {
   Frame();
   EXPECT_TRUE(Near(At(script), kShopPose));
 
-  // Spread and carried down the screen to the left.
+  // Spread and carried down the screen, over two frames: the second starts
+  // again from the pose and size the pinch began with.
+  Move(1, {150.0F, 650.0F});
+  Move(2, {600.0F, 700.0F});
+  Frame();
   const glm::vec2 q0{100.0F, 700.0F};
   const glm::vec2 q1{500.0F, 900.0F};
   Move(1, q0);

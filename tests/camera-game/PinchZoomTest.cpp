@@ -76,6 +76,8 @@ TEST_F(PinchZoomTest, StartPutsAPivotBetweenTheObjectAndItsParentWithoutMovingIt
   EXPECT_EQ(zoom.Object().Parent(), &pivot);
   EXPECT_TRUE(Near(pivot.Position(), {-1.5F, -2.5F, 3.0F}));
   EXPECT_TRUE(Near(At(zoom), {1.5F, 2.5F, 3.0F}));
+  // The pivot came into the world unscaled and kept that under its new parent.
+  EXPECT_TRUE(Near(pivot.LossyScale(), {1, 1, 1}));
   EXPECT_TRUE(Near(zoom.Object().LossyScale(), {2, 2, 2}));
 }
 
@@ -160,12 +162,12 @@ TEST_F(PinchZoomTest, MovingThePivotUnderAScaledObjectLeavesTheObjectWhereItWas)
   PinchZoom& zoom = MakePicture({1.0F, 1.0F, 0.0F});
   Pivot(zoom).SetLocalScale({2, 4, 1});
   const glm::vec3 at = At(zoom);
-  zoom.scaleFromPosition({2, 4, 1}, {-1.0F, 0.5F, 0.0F});
-  EXPECT_TRUE(Near(Pivot(zoom).Position(), {-1.0F, 0.5F, 0.0F}));
+  zoom.scaleFromPosition({2, 4, 1}, {-2.0F, 0.5F, 0.0F});
+  EXPECT_TRUE(Near(Pivot(zoom).Position(), {-2.0F, 0.5F, 0.0F}));
   EXPECT_TRUE(Near(At(zoom), at));
   // The same point again: the pivot has nowhere to go, only the scale changes.
-  zoom.scaleFromPosition({3, 3, 1}, {-1.0F, 0.5F, 0.0F});
-  EXPECT_TRUE(Near(Pivot(zoom).Position(), {-1.0F, 0.5F, 0.0F}));
+  zoom.scaleFromPosition({3, 3, 1}, {-2.0F, 0.5F, 0.0F});
+  EXPECT_TRUE(Near(Pivot(zoom).Position(), {-2.0F, 0.5F, 0.0F}));
   EXPECT_TRUE(Near(Scale(zoom), {3, 3, 1}));
 }
 
@@ -263,7 +265,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, PinchZoomDrag,
                              DragCase{"AtFullSizeTheReachIsNone", {1, 1, 1}, {20, 20}, {0, 0, 0}},
                              // Below full size the reach turns negative: the last hold wins.
                              DragCase{"BelowFullSize", {0.8F, 0.8F, 1}, {50, -50}, {2.8125F * 0.2F, 5.0F * 0.2F, 0}},
-                             DragCase{"AtTheMinimumNoDrag", {0.6F, 0.6F, 1}, {50, 50}, {0, 0, 0}}),
+                             DragCase{"AtTheMinimumNoDrag", {0.6F, 0.6F, 1}, {50, 50}, {0, 0, 0}},
+                             // Above the minimum on one axis is enough; the other holds at its negative reach.
+                             DragCase{"AtTheMinimumOnXOnly", {0.6F, 3, 1}, {10, 10}, {2.8125F * 0.4F, -1.0F, 0}}),
                          [](const ::testing::TestParamInfo<DragCase>& named) { return named.param.name; });
 
 TEST_F(PinchZoomTest, AFingerThatIsNotThePrimaryPointerDoesNotDrag) {
