@@ -2,6 +2,9 @@
 // ScaleMeNow: pops a page element in each time it becomes active. The element
 // drops to scale zero at once and, `Delay` game seconds later, springs back over
 // `Time` seconds to the scale it had at activation. Both count game time.
+//
+// `Time` is the scene's name for the duration; it hides Component::Time(), so
+// code here reads the clock through GetWorld().GetClock().
 
 #include "engine/core/Component.h"
 
