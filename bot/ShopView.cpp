@@ -161,9 +161,9 @@ struct ShopView::Memory::Found {
       openShoes[at] = Keep(Below(box, "Shoes"));
       ready[at] = Keep(Below(table, "ReadyBoxes" + number));
     }
-    const engine::SceneObject* storage = Below(shopFloor, "Storage/Rack");
-    rack = Keep(storage);
-    rackBoxes = Keep(Below(storage, "Boxes"));
+    const engine::SceneObject* racked = Below(shopFloor, "Storage/Rack");
+    rack = Keep(racked);
+    rackBoxes = Keep(Below(racked, "Boxes"));
     const engine::SceneObject* canvas = Root(world, "Canvas");
     const engine::SceneObject* ingame = Below(canvas, "IngamePage");
     hud = Keep(ingame);
