@@ -110,12 +110,17 @@ def customer(n):
                                             "StateValues": list(range(len(POSES)))}},
         ],
         "children": [
+            # The bubble, the bar and the reactions turn to face the camera and the bubble
+            # pops in each time it shows.
             {"name": "SpeechBubble", "id": f"bubble{n}", "active": False, "position": [0, 2.3, 0],
+             "components": [{"type": "SpeechBubbleLookAt"}],
              "children": [{"name": "Shoes", "id": f"bubbleShoes{n}",
                            "children": [hidden(shoe) for shoe in SHOES]}]},
             {"name": "PatienceBar", "active": False, "position": [0, 2.0, 0],
+             "components": [{"type": "LookAtCamera"}],
              "children": [{"name": "Fill", "id": f"patience{n}"}]},
             {"name": "Emojis", "id": f"emojis{n}", "position": [0, 2.6, 0],
+             "components": [{"type": "LookAtCamera"}],
              "children": [hidden(reaction) for reaction in REACTIONS]},
             {"name": "Boxes", "id": f"boxes{n}", "position": [0, 1.0, 0.35],
              "children": [hidden(shoe + "Box") for shoe in SHOES]},
@@ -148,6 +153,7 @@ def main():
     first = json.loads((TEMPLATES / "Level1.json").read_text())["objects"][0]
     parts = {child["name"]: child for child in first["children"]}
     tutorial, save_here = parts["Tutorial"], parts["SaveHereHint"]
+    save_here["components"] = [{"type": "LookAtCamera"}]
     # The hand's first and last poses point at the customer on its standing place.
     for poses in (child for child in tutorial["children"] if child["name"] == "Poses"):
         for pose in poses["children"]:

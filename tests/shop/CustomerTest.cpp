@@ -15,6 +15,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/haptics/Haptics.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/ui/UIImage.h"
@@ -306,13 +307,27 @@ TEST_F(Customers, ATapOnAnotherWaitingCustomerSendsTheEngagedOneAwayAngryButTheS
   EXPECT_EQ(second.CustomerStatus, 2);
 }
 
-TEST_F(Customers, DraggingOffAWaitingCustomerCancelsTheTap) {
+// A drag pans the shop camera, so the customer stays under the finger as long as the
+// view can follow it: only a drag that takes the view to its edge and on leaves the
+// customer, and cancels the tap.
+TEST_F(Customers, ADragPansTheViewAndOnlyOneThatLeavesTheCustomerCancelsTheTap) {
   StartLevel(2);
   WaitAtTheCounter(1);
-  DragOff(Customer(1).Object(), Level().CharacterPositions.at(2)->Position());
+  const engine::SceneObject& camera = At("Main Camera");
+  const glm::vec3 from = camera.Position();
+  DragOff(Customer(1).Object(), At("ShopFloor/DisplayShelf").Position());
+  EXPECT_GT(glm::distance(camera.Position(), from), 1.0F) << "the view followed the finger";
   EXPECT_FALSE(Player().PlayerUnderMove);
   EXPECT_TRUE(Player().CustomerScriptReff.IsNone());
   EXPECT_TRUE(Customer(1).BarDecreasing->Parent()->ActiveSelf());
+
+  // A short drag: the view follows the finger all the way, the customer never leaves
+  // it, and the release greets the customer.
+  const glm::vec2 on = ScreenPointOf(Customer(1).Object());
+  engine::ScriptedInput script;
+  script.Drag(on, on + glm::vec2(60.0F, 0.0F), 10);
+  Play(std::move(script));
+  EXPECT_EQ(Player().CustomerScriptReff.Get(), &Customer(1)) << "the short drag was a tap on the customer";
 }
 
 TEST_F(Customers, GreetingAWaitingCustomerCostsTheCarriedBox) {
