@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <glm/common.hpp>
+#include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/ComponentType.h"
@@ -21,12 +22,15 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/platform/EngineStages.h"
 #include "engine/time/FixedStepRunner.h"
+#include "game/LevelController.h"
+#include "shop/CustomerScript.h"
 #include "shop/MoveScannerNow.h"
 #include "shop/NavMeshAgentScript.h"
 #include "shop/OpenDoorScript.h"
 #include "shop/ThrowShoe.h"
 #include "shop/rotateRandom.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/game/GameFixture.h"
 
 namespace game::testing {
 namespace {
@@ -495,6 +499,49 @@ TEST_F(SentAgentTest, AnAgentWithoutAGoalOrAGoalWithoutAnAgentSaysSoAndNothingWa
   EXPECT_FALSE(agent.HasPath());
   EXPECT_EQ(LinesNaming("'Walker'"), 1U);
   EXPECT_EQ(LinesNaming("'Bare'"), 1U);
+}
+
+} // namespace
+} // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+// The props as the game scene has them, on a real level.
+class ShopProps : public GameTest {};
+
+TEST_F(ShopProps, TheEntranceOpensForTheFirstCustomerAndTheShoesMoveAsTheLevelStarts) {
+  StartLevel(2);
+  const OpenDoorScript& door = *At("ShopFloor/Entrance/Door").GetComponent<OpenDoorScript>();
+  const engine::SceneObject& wing = At("ShopFloor/Entrance/Door/Wings/Wing1");
+  const engine::SceneObject& turning = At("ShopFloor/Decor/TurningShoe");
+  const engine::SceneObject& dropped = At("ShopFloor/Decor/DroppedShoe");
+  const glm::quat turnedFrom = turning.Rotation();
+  const glm::vec3 droppedFrom = dropped.Position();
+  EXPECT_FALSE(door.IsOpen());
+
+  ASSERT_TRUE(runner.RunUntil([&] { return door.IsOpen(); }, 5.0)) << "the first customer, in at 1 s, opened nothing";
+  ASSERT_TRUE(runner.RunUntil([&] { return wing.LocalPosition().x > 9.0F; }, 2.0)) << "the wing stayed shut";
+  ASSERT_TRUE(runner.RunUntil([&] { return !door.IsOpen(); }, 10.0)) << "the door never closed behind the customer";
+  ASSERT_TRUE(runner.RunUntil([&] { return wing.LocalPosition().x < 0.0F; }, 3.0));
+
+  EXPECT_GT(glm::angle(turning.Rotation() * glm::inverse(turnedFrom)), 0.1F) << "the shoe on the bench turns";
+  EXPECT_GT(glm::distance(dropped.Position(), droppedFrom), 0.3F) << "the dropped shoe was pushed";
+  EXPECT_LT(dropped.LocalPosition().x, -1.5F) << "and stays clear of the strip of tap targets";
+}
+
+TEST_F(ShopProps, AGreetedCustomersBubblePopsInFacingTheCamera) {
+  StartLevel(2);
+  const CustomerScript& customer = *LevelController::Instance->CustomerCharacters.at(0)->GetComponent<CustomerScript>();
+  ASSERT_TRUE(runner.RunUntil([&] { return customer.CustomerStatus == 1; }, 30.0));
+  Tap(customer.Object());
+  const engine::SceneObject& bubble = *customer.SpeechBubble;
+  ASSERT_TRUE(runner.RunUntil([&] { return bubble.ActiveInScene(); }, 10.0));
+  EXPECT_LT(bubble.LocalScale().x, 0.5F) << "it pops in";
+  Seconds(0.5);
+  EXPECT_NEAR(bubble.LocalScale().x, 1.0F, 1e-3F);
+  const glm::vec3 toCamera = glm::normalize(At("Main Camera").Position() - bubble.Position());
+  EXPECT_GT(glm::dot(bubble.Forward(), toCamera), 0.999F) << "it faces the camera";
 }
 
 } // namespace
