@@ -5,7 +5,6 @@
 // object that stays switched off, so none of its level start runs; its Instance
 // is set by hand.
 
-#include <glm/gtc/epsilon.hpp>
 #include <gtest/gtest.h>
 
 #include "engine/core/ComponentType.h"
@@ -15,14 +14,11 @@
 #include "engine/platform/EngineStages.h"
 #include "engine/time/FixedStepRunner.h"
 #include "game/GameManager.h"
+#include "tests/engine/EngineFixture.h"
 
 namespace game::testing {
 
-inline ::testing::AssertionResult Near(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4F) {
-  if (glm::all(glm::epsilonEqual(actual, expected, tolerance))) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not ("
-                                       << expected.x << ", " << expected.y << ", " << expected.z << ")";
-}
+using engine::testing::Near;
 
 class PresentationTest : public ::testing::Test {
 protected:
