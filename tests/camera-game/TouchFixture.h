@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-#include <glm/gtc/epsilon.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <gtest/gtest.h>
@@ -21,15 +20,11 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/log/Log.h"
 #include "engine/time/FixedStepRunner.h"
+#include "tests/engine/EngineFixture.h"
 
 namespace game::testing {
 
-// Vectors equal within `tolerance` in every coordinate, with a readable failure.
-inline ::testing::AssertionResult Near(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4F) {
-  if (glm::all(glm::epsilonEqual(actual, expected, tolerance))) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not ("
-                                       << expected.x << ", " << expected.y << ", " << expected.z << ")";
-}
+using engine::testing::Near;
 
 class TouchTest : public ::testing::Test {
 protected:
