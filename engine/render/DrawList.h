@@ -28,11 +28,19 @@ namespace engine {
 
 class World;
 
+// One shown mesh. Each shape fills the box of `size` centred on the object's origin,
+// in the object's own axes:
+//   Box, Sphere   the box itself, and the ellipsoid within it
+//   RoundedBox    the box with its edges rounded by a fifth of its smallest extent
+//   Cylinder      axis along y, its ends at -y/2 and +y/2
+//   Capsule       axis along y, hemispherical ends of radius min(x, z) / 2 (never
+//                 squashed: a back end builds it from a cylinder and two caps)
+//   Plane         the x-z rectangle at y 0, facing +y (size y is not used)
+//   Cone          axis along y, its base at -y/2, its tip at +y/2
 struct MeshDraw {
   PrimitiveShape shape = PrimitiveShape::Box;
-  // Unit shape (a box of side 1, a sphere of diameter 1, ... centred on its origin)
-  // to world: the object's world pose with the renderer's Size folded in.
-  glm::mat4 model{1.0F};
+  glm::mat4 model{1.0F}; // the object's world matrix (position, rotation, scale)
+  glm::vec3 size{1.0F};  // the renderer's Size, local units
   glm::vec4 color{1.0F}; // red, green, blue, alpha in 0..1
 };
 
@@ -78,8 +86,8 @@ struct DrawList {
   glm::mat4 viewProjection{1.0F};
   glm::vec3 cameraPosition{0.0F};
   glm::vec3 cameraForward{0.0F, 0.0F, 1.0F};
-  glm::vec2 screenSize{0.0F};                         // the screen the list was gathered for
-  glm::vec3 lightDirection{-0.3F, -1.0F, 0.4F};       // the way the light travels, world
+  glm::vec2 screenSize{0.0F};                   // the screen the list was gathered for
+  glm::vec3 lightDirection{-0.3F, -1.0F, 0.4F}; // the way the light travels, world
   glm::vec3 lightColor{1.0F};
   glm::vec3 ambient{0.35F};
   glm::vec3 clearColor{0.85F, 0.9F, 0.95F};
