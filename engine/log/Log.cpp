@@ -8,13 +8,14 @@ namespace {
 class StderrSink final : public LogSink {
 public:
   void Write(LogLevel level, std::string_view text) override {
-    const char* prefix = level == LogLevel::Error ? "error: " : "";
+    const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Debug ? "debug: " : "";
     std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
   }
 };
 
 StderrSink stderrSink;
 LogSink* currentSink = &stderrSink;
+bool debugOn = false;
 
 } // namespace
 
@@ -22,6 +23,11 @@ namespace log {
 void Write(LogLevel level, std::string_view text) { currentSink->Write(level, text); }
 void Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Debug(std::string_view text) {
+  if (debugOn) Write(LogLevel::Debug, text);
+}
+void SetDebug(bool on) { debugOn = on; }
+bool DebugOn() { return debugOn; }
 
 LogSink* SetSink(LogSink* sink) {
   LogSink* previous = currentSink;

@@ -1,5 +1,7 @@
 #pragma once
-// The engine log: one stream of lines, each at info or error level.
+// The engine log: one stream of lines, each at info or error level, and debug
+// lines (device chatter a player never needs: each rumble pulse, start-up timings)
+// that reach the sink only while debug lines are switched on.
 //
 // Lines go to a sink; the default sink writes to stderr. Tests install a
 // CaptureSink to read back what was logged. Game code logs plain texts that other
@@ -11,7 +13,7 @@
 
 namespace engine {
 
-enum class LogLevel { Info, Error };
+enum class LogLevel { Info, Error, Debug };
 
 class LogSink {
 public:
@@ -22,6 +24,10 @@ public:
 namespace log {
 void Info(std::string_view text);
 void Error(std::string_view text);
+// Dropped unless SetDebug(true); off at start.
+void Debug(std::string_view text);
+void SetDebug(bool on);
+bool DebugOn();
 void Write(LogLevel level, std::string_view text);
 
 // Replaces the sink; nullptr restores the stderr sink. The caller keeps ownership
