@@ -7,6 +7,7 @@ packages=(
   libglm-dev nlohmann-json3-dev libfmt-dev libcli11-dev
   librecast-dev libbullet-dev
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libstb-dev fonts-dejavu-core
+  libegl-mesa0 libgl1-mesa-dri libglx-mesa0
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 
