@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/input/PointerDispatch.h"
 #include "engine/log/Log.h"
 
 namespace engine {
@@ -25,6 +27,11 @@ void UIButton::Click() {
   const int called = target->CallMethod(Method);
   clicking_ = false;
   if (called == 0) LogMissingMethod(*target);
+}
+
+bool UIButton::Pressed() const {
+  const PointerDispatch* dispatch = GetWorld().FindStage<PointerDispatch>();
+  return dispatch != nullptr && dispatch->PressedButton().Get() == this;
 }
 
 void UIButton::OnCreate() {

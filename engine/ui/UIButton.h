@@ -11,6 +11,9 @@
 // active object sets the fields only after the creation step ran, so an empty
 // Method is not checked then; build such a button inside a World::BuildScope to
 // have it checked.
+//
+// Pressed() is what the drawing shows as the button held down: a press that began
+// on it (PointerDispatch) and has not been released, wherever the pointer is now.
 
 #include <string>
 
@@ -30,6 +33,9 @@ public:
   }
 
   void Click();
+  // Whether a press that began on this button is held now; read-only, the press
+  // dispatch of the button's world decides it. False in a world without one.
+  bool Pressed() const;
 
   void OnCreate() override;
 

@@ -1,6 +1,7 @@
 #include "engine/ui/UIRect.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/camera/Screen.h"
 #include "engine/core/SceneObject.h"
@@ -9,17 +10,33 @@ namespace engine {
 
 ENGINE_REGISTER_COMPONENT(UIRect);
 
-UIRect::Rect UIRect::ScreenRect(float canvasWidth, float canvasHeight) const {
-  Rect area{0.0F, 0.0F, canvasWidth, canvasHeight};
+float UIRect::CanvasScale(float screenWidth, float screenHeight) {
+  const float scale = std::min(screenWidth / kReferenceWidth, screenHeight / kReferenceHeight);
+  return std::isfinite(scale) && scale > 0.0F ? scale : 0.0F;
+}
+
+glm::vec2 UIRect::CanvasToScreen(const glm::vec2& canvasPoint, const glm::vec2& screenSize) {
+  const float scale = CanvasScale(screenSize.x, screenSize.y);
+  const glm::vec2 reference{kReferenceWidth, kReferenceHeight};
+  const glm::vec2 canvas = (screenSize - reference * scale) * 0.5F + canvasPoint * scale;
+  return {canvas.x, screenSize.y - canvas.y};
+}
+
+UIRect::Rect UIRect::ScreenRect(float screenWidth, float screenHeight) const {
+  return Place(CanvasScale(screenWidth, screenHeight), screenWidth, screenHeight);
+}
+
+UIRect::Rect UIRect::Place(float scale, float screenWidth, float screenHeight) const {
+  Rect area{0.0F, 0.0F, screenWidth, screenHeight};
   if (const SceneObject* parent = Object().Parent())
     if (const UIRect* parentRect = parent->GetComponent<UIRect>())
-      area = parentRect->ScreenRect(canvasWidth, canvasHeight);
+      area = parentRect->Place(scale, screenWidth, screenHeight);
 
   // std::max keeps its first argument for NaN, so a NaN size also counts as 0.
-  const float width = std::max(0.0F, Size.x);
-  const float height = std::max(0.0F, Size.y);
-  const float pivotX = area.x + Anchor.x * area.width + Offset.x;
-  const float pivotY = area.y + Anchor.y * area.height + Offset.y;
+  const float width = std::max(0.0F, Size.x) * scale;
+  const float height = std::max(0.0F, Size.y) * scale;
+  const float pivotX = area.x + Anchor.x * area.width + Offset.x * scale;
+  const float pivotY = area.y + Anchor.y * area.height + Offset.y * scale;
   return {pivotX - Pivot.x * width, pivotY - Pivot.y * height, width, height};
 }
 

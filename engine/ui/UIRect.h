@@ -1,19 +1,27 @@
 #pragma once
-// UIRect: where a UI element sits on the canvas, in pixels, relative to the area
-// of its parent.
+// UIRect: where a UI element sits on the canvas, relative to the area of its parent.
+//
+// Sizes and offsets are pixels of a 720 x 1280 reference canvas. On a screen of
+// another size they are all scaled by one factor, CanvasScale: the largest that
+// still keeps the whole reference canvas on the screen. So every element keeps its
+// proportions and hangs from the same anchor, a page sized to the reference canvas
+// fills the screen's width or height, and nothing a page holds falls off the edge.
+// At 720 x 1280 a reference pixel is a screen pixel.
 //
 // The parent area is the parent object's own rect when the parent has a UIRect,
-// and the whole canvas otherwise (also for a root). Within it:
+// and the whole screen otherwise (also for a root). Within it:
 //   Anchor  the point of the parent area the element hangs from, x/y in 0..1
 //           (0,0 the lower-left corner, 1,1 the upper-right one)
-//   Offset  pixels from the anchor to the element's pivot
-//   Size    the element's width and height in pixels; below 0 counts as 0
+//   Offset  reference pixels from the anchor to the element's pivot
+//   Size    the element's width and height in reference pixels; below 0 counts as 0
 //   Pivot   the point of the element placed there, x/y in 0..1 of its own size
-// Screen pixels follow the game's axes: x to the right, y up, (0,0) the canvas's
+// Rects follow the game's axes: x to the right, y up, (0,0) the screen's
 // lower-left corner. Only x and y are used; z is kept for the scene file's vectors.
 //
 // Rects are computed on demand, walking up the parents: cheap for the shallow
-// trees of a phone UI, and never stale after a parent moves or the canvas resizes.
+// trees of a phone UI, and never stale after a parent moves or the screen resizes.
+// ScreenRect, Holds, ScreenCentre and the drawing (DrawList.h) all place an
+// element through the same arithmetic, so a tap where it is drawn reaches it.
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -32,28 +40,44 @@ public:
     type.Field<&UIRect::Pivot>("Pivot");
   }
 
+  // The canvas the scene's sizes and offsets are written for, pixels.
+  static constexpr float kReferenceWidth = 720.0F;
+  static constexpr float kReferenceHeight = 1280.0F;
+
+  // Screen pixels per reference pixel on a screen of this size: min(w / 720, h / 1280).
+  // 0 for a screen with no area. [Limit: >= 0]
+  static float CanvasScale(float screenWidth, float screenHeight);
+  // Where a point of the reference canvas (reference pixels from its lower-left
+  // corner, y up) shows on the screen: the reference canvas scaled by CanvasScale
+  // and centred on the screen, as the game scene's canvas root lays it. Screen
+  // points: pixels, origin top-left, y down.
+  static glm::vec2 CanvasToScreen(const glm::vec2& canvasPoint, const glm::vec2& screenSize);
+
   struct Rect {
-    float x;      // lower-left corner, pixels
-    float y;      // lower-left corner, pixels
-    float width;  // pixels, >= 0
-    float height; // pixels, >= 0
+    float x;      // lower-left corner, screen pixels
+    float y;      // lower-left corner, screen pixels
+    float width;  // screen pixels, >= 0
+    float height; // screen pixels, >= 0
   };
 
-  // The element's rect on a canvas of this size in pixels. [Limit: >= 0]
-  Rect ScreenRect(float canvasWidth, float canvasHeight) const;
+  // The element's rect on a screen of this size in pixels. [Limit: >= 0]
+  Rect ScreenRect(float screenWidth, float screenHeight) const;
 
-  // On the canvas that fills the screen (Screen.h), in the screen's own points:
-  // pixels, origin top-left, y down, as touches and the pointer come. Holds counts
-  // every edge in, so a rect along the screen's border takes a touch on the border
-  // itself; a rect with no width or no height holds nothing.
+  // On the screen (Screen.h), in the screen's own points: pixels, origin top-left,
+  // y down, as touches and the pointer come. Holds counts every edge in, so a rect
+  // along the screen's border takes a touch on the border itself; a rect with no
+  // width or no height holds nothing.
   bool Holds(const glm::vec2& screenPoint) const;
   // Where a tap lands on the middle of the element.
   glm::vec2 ScreenCentre() const;
 
   glm::vec3 Anchor{0.5F, 0.5F, 0.0F};
-  glm::vec3 Offset{0.0F, 0.0F, 0.0F};   // pixels
-  glm::vec3 Size{100.0F, 100.0F, 0.0F}; // pixels
+  glm::vec3 Offset{0.0F, 0.0F, 0.0F};   // reference pixels
+  glm::vec3 Size{100.0F, 100.0F, 0.0F}; // reference pixels
   glm::vec3 Pivot{0.5F, 0.5F, 0.0F};
+
+private:
+  Rect Place(float scale, float screenWidth, float screenHeight) const;
 };
 
 } // namespace engine

@@ -166,8 +166,10 @@ TEST_F(Buttons, AClickThatCannotReachItsMethodIsLoggedAndCallsNothing) {
 
 // ---- Rects ----------------------------------------------------------------------
 
-constexpr float kCanvasWidth = 1080.0F;
-constexpr float kCanvasHeight = 1920.0F;
+// The reference canvas, where a reference pixel is a screen pixel; other screens
+// scale the layout (tests/render/CanvasTest.cpp).
+constexpr float kCanvasWidth = 720.0F;
+constexpr float kCanvasHeight = 1280.0F;
 
 ::testing::Matcher<UIRect::Rect> RectIs(float x, float y, float width, float height) {
   using ::testing::Field;
@@ -184,10 +186,10 @@ TEST_F(UI, ARectSitsAtItsAnchorOffsetAndPivotInTheCanvas) {
     float x, y, width, height;
   };
   const Case cases[] = {
-      {"centred by default", {0.5F, 0.5F, 0}, {0, 0, 0}, {100, 100, 0}, {0.5F, 0.5F, 0}, 490, 910, 100, 100},
+      {"centred by default", {0.5F, 0.5F, 0}, {0, 0, 0}, {100, 100, 0}, {0.5F, 0.5F, 0}, 310, 590, 100, 100},
       {"lower-left corner", {0, 0, 0}, {0, 0, 0}, {200, 80, 0}, {0, 0, 0}, 0, 0, 200, 80},
-      {"upper-right, inset", {1, 1, 0}, {-20, -40, 0}, {300, 60, 0}, {1, 1, 0}, 760, 1820, 300, 60},
-      {"negative size is empty", {0.5F, 0, 0}, {0, 10, 0}, {-50, -1, 0}, {0.5F, 0, 0}, 540, 10, 0, 0},
+      {"upper-right, inset", {1, 1, 0}, {-20, -40, 0}, {300, 60, 0}, {1, 1, 0}, 400, 1180, 300, 60},
+      {"negative size is empty", {0.5F, 0, 0}, {0, 10, 0}, {-50, -1, 0}, {0.5F, 0, 0}, 360, 10, 0, 0},
   };
   for (const Case& c : cases) {
     auto& rect = world.CreateObject(c.name).AddComponent<UIRect>();
@@ -221,13 +223,13 @@ TEST_F(UI, ANestedRectIsPlacedInItsParentsRectAndAParentWithoutOneIsTheCanvas) {
   SceneObject& group = world.CreateObject("Group", &badge);
   auto& looseRect = world.CreateObject("Loose", &group).AddComponent<UIRect>();
 
-  EXPECT_THAT(barRect.ScreenRect(kCanvasWidth, kCanvasHeight), RectIs(140, 100, 800, 400));
-  EXPECT_THAT(badgeRect.ScreenRect(kCanvasWidth, kCanvasHeight), RectIs(730, 440, 200, 50));
-  EXPECT_THAT(labelRect.ScreenRect(kCanvasWidth, kCanvasHeight), RectIs(780, 455, 100, 20));
-  EXPECT_THAT(looseRect.ScreenRect(kCanvasWidth, kCanvasHeight), RectIs(490, 910, 100, 100));
+  EXPECT_THAT(barRect.ScreenRect(kCanvasWidth, kCanvasHeight), RectIs(-40, 100, 800, 400));
+  EXPECT_THAT(badgeRect.ScreenRect(kCanvasWidth, kCanvasHeight), RectIs(550, 440, 200, 50));
+  EXPECT_THAT(labelRect.ScreenRect(kCanvasWidth, kCanvasHeight), RectIs(600, 455, 100, 20));
+  EXPECT_THAT(looseRect.ScreenRect(kCanvasWidth, kCanvasHeight), RectIs(310, 590, 100, 100));
 
   barRect.Offset = {0, 0, 0};
-  EXPECT_THAT(labelRect.ScreenRect(kCanvasWidth, kCanvasHeight), RectIs(780, 355, 100, 20))
+  EXPECT_THAT(labelRect.ScreenRect(kCanvasWidth, kCanvasHeight), RectIs(600, 355, 100, 20))
       << "a parent that moves takes its children along";
 }
 
