@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include <SDL.h>
 #include <fmt/format.h>
 
 #include "engine/audio/AudioBackend.h"
@@ -218,6 +219,7 @@ TEST_F(MixerAudioTest, WithoutASoundDeviceTheDummyDriverIsTakenAndSaidOnce) {
   OpenAndInstall();
   EXPECT_TRUE(mixer.IsOpen());
   EXPECT_TRUE(mixer.OnDummyDriver());
+  EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
   AudioSource& source = Source("button");
   source.Play();
   source.Stop();
@@ -232,6 +234,7 @@ TEST_F(MixerAudioTest, WithoutASoundDeviceTheDummyDriverIsTakenAndSaidOnce) {
   env.Set("SDL_AUDIODRIVER", "disk");
   ASSERT_TRUE(mixer.Open());
   EXPECT_FALSE(mixer.OnDummyDriver());
+  EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
   EXPECT_EQ(LinesContaining("dummy"), 1);
 }
 
