@@ -8,12 +8,15 @@ Layout 1 keeps its tutorial (hand, poses, texts) from the file already there.
     python3 scripts/make-levels.py
 """
 
+import copy
 import json
 import math
+import re
 import pathlib
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 TEMPLATES = ROOT / "content" / "templates"
+GAME_SCENE = ROOT / "content" / "scenes" / "Game.json"
 
 # The shop floor's frame (content/README.md): local +x to the screen's right,
 # local +z up the screen, floor at y 0.
@@ -50,6 +53,90 @@ LEVELS = [
     (10, 196, 800),
 ]
 
+# Looks. Every mesh is a child object with its own MeshRenderer, so a model is a
+# few primitive shapes; the game's objects keep their own poses and colliders.
+def mesh(name, shape, color, size, position=None, rotation=None, alpha=None, motion=None, children=None):
+    fields = {"Shape": shape, "Color": [round(c, 3) for c in color], "Size": list(size)}
+    if alpha is not None:
+        fields["Alpha"] = alpha
+    obj = {"name": name}
+    if position is not None:
+        obj["position"] = list(position)
+    if rotation is not None:
+        obj["rotation"] = list(rotation)
+    obj["components"] = [{"type": "MeshRenderer", "fields": fields}] + ([motion] if motion else [])
+    if children:
+        obj["children"] = children
+    return obj
+
+
+def motion(states, phase=0.0):
+    """A StateMotion from {state: (turn, swing, bob, rate)}; a 0 stands for (0, 0, 0)."""
+    vec = lambda v: [0, 0, 0] if v == 0 else list(v)
+    names = list(states)
+    return {"type": "StateMotion", "fields": {
+        "States": names,
+        "Turn": [vec(states[n][0]) for n in names],
+        "Swing": [vec(states[n][1]) for n in names],
+        "Bob": [vec(states[n][2]) for n in names],
+        "Rate": [states[n][3] for n in names],
+        "Phase": phase}}
+
+
+def figure(look, moves, extras=()):
+    """A simple figure standing on its origin, facing +z: legs, body, head with
+    hair and eyes, and two arms hanging from shoulder pivots, so a turn of the
+    pivot swings the whole arm. `moves` gives each part's motion by state."""
+    skin, shirt, trousers, hair = look["skin"], look["shirt"], look["trousers"], look["hair"]
+
+    def arm(side, x):
+        pivot = {"name": side, "position": [x, 1.18, 0],
+                 "components": [motion(moves[side], 0.5 if side == "RightArm" else 0.0)],
+                 "children": [mesh("Sleeve", "Capsule", shirt, [0.12, 0.42, 0.12], [0, -0.19, 0]),
+                              mesh("Hand", "Sphere", skin, [0.11, 0.11, 0.11], [0, -0.44, 0])]}
+        return pivot
+
+    head = mesh("Head", "Sphere", skin, [0.3, 0.3, 0.3], [0, 1.4, 0], motion=motion(moves["Head"]), children=[
+        mesh("Hair", "Sphere", hair, [0.33, 0.2, 0.33], [0, 0.08, -0.02]),
+        mesh("LeftEye", "Sphere", [0.1, 0.1, 0.12], [0.05, 0.05, 0.03], [-0.06, 0.02, 0.135]),
+        mesh("RightEye", "Sphere", [0.1, 0.1, 0.12], [0.05, 0.05, 0.03], [0.06, 0.02, 0.135])])
+    parts = [
+        mesh("LeftLeg", "Capsule", trousers, [0.15, 0.72, 0.15], [-0.1, 0.36, 0]),
+        mesh("RightLeg", "Capsule", trousers, [0.15, 0.72, 0.15], [0.1, 0.36, 0]),
+        mesh("Body", "RoundedBox", shirt, [0.44, 0.56, 0.28], [0, 0.96, 0]),
+        head, arm("LeftArm", -0.28), arm("RightArm", 0.28),
+    ] + list(extras)
+    return {"name": "Figure", "components": [motion(moves["Figure"])], "children": parts}
+
+
+# What each "Equals" state does to a customer's parts: (turn, swing, bob, rate).
+CUSTOMER_MOVES = {
+    "Figure": {"Walk": (0, 0, (0, 0.05, 0), 1.5), "Idle": (0, 0, (0, 0.012, 0), 0.4),
+               "WalkOut": (0, 0, (0, 0.04, 0), 1.5), "Impatient": (0, (0, 6, 0), 0, 0.8),
+               "Angry": ((-4, 0, 0), (0, 12, 0), (0, 0.02, 0), 5.0)},
+    "LeftArm": {"Walk": (0, (35, 0, 0), 0, 1.5), "WalkOut": ((-75, 0, 0), (4, 0, 0), 0, 1.5),
+                "Talk": ((-30, 0, 0), (20, 0, 0), 0, 1.2), "Angry": ((-50, 0, 0), (25, 0, 0), 0, 5.0)},
+    "RightArm": {"Walk": (0, (35, 0, 0), 0, 1.5), "WalkOut": ((-75, 0, 0), (4, 0, 0), 0, 1.5),
+                 "Pay": ((-65, 0, 0), (15, 0, 0), 0, 2.0), "Talk": ((-30, 0, 0), (20, 0, 0), 0, 1.2),
+                 "Angry": ((-50, 0, 0), (25, 0, 0), 0, 5.0)},
+    "Head": {"Impatient": (0, (0, 15, 0), 0, 0.8), "Talk": (0, (8, 0, 0), 0, 2.0)},
+}
+
+# Each customer of a layout in its own colours: shirts all differ, the rest cycle.
+SHIRTS = [(0.85, 0.25, 0.25), (0.2, 0.4, 0.85), (0.3, 0.7, 0.3), (0.6, 0.3, 0.75), (0.95, 0.8, 0.2),
+          (0.95, 0.5, 0.7), (0.2, 0.75, 0.8), (0.85, 0.85, 0.88), (0.55, 0.55, 0.2), (0.5, 0.1, 0.2)]
+TROUSERS = [(0.15, 0.18, 0.35), (0.12, 0.12, 0.12), (0.7, 0.6, 0.4), (0.3, 0.45, 0.7), (0.45, 0.45, 0.45)]
+HAIR = [(0.1, 0.08, 0.06), (0.45, 0.28, 0.12), (0.9, 0.78, 0.4), (0.7, 0.3, 0.1), (0.75, 0.75, 0.75),
+        (0.25, 0.15, 0.1)]
+SKIN = [(0.96, 0.8, 0.65), (0.8, 0.6, 0.45), (0.55, 0.38, 0.25), (0.98, 0.86, 0.75)]
+
+
+def customer_look(n):
+    i = n - 1
+    return {"shirt": SHIRTS[i % len(SHIRTS)], "trousers": TROUSERS[i % len(TROUSERS)],
+            "hair": HAIR[i % len(HAIR)], "skin": SKIN[i % len(SKIN)]}
+
+
 def world(x, z, y=0.0):
     k = math.sqrt(0.5)
     return [round(FLOOR_ORIGIN[0] - k * (x + z), 3), y, round(FLOOR_ORIGIN[2] + k * (x - z), 3)]
@@ -82,7 +169,59 @@ def serving_spot(n):
             "rotation": FLOOR_TURN}
 
 
-def customer(n):
+def shop_looks():
+    """The shoes' and packed boxes' models as the game scene's shelf and packing
+    table have them, by name, so every order picture and carried box looks like
+    what the shelf shows."""
+    game = json.loads(GAME_SCENE.read_text())
+    floor = next(o for o in game["objects"] if o["name"] == "ShopFloor")
+    child = lambda o, name: next(c for c in o.get("children", []) if c["name"] == name)
+    shelf = child(child(floor, "DisplayShelf"), "Shoes")
+    packed = child(child(floor, "PackingTable"), "ReadyBoxes1")
+    return ({m["name"]: m.get("children", []) for m in shelf["children"]},
+            {m["name"]: m.get("children", []) for m in packed["children"]})
+
+
+def model(name, looks):
+    return {"name": name, "active": False, "children": copy.deepcopy(looks[name])}
+
+
+def reaction(name, face, mouth, brows=False):
+    dark = [0.15, 0.1, 0.1]
+    parts = [mesh("LeftEye", "Sphere", dark, [0.04, 0.05, 0.02], [-0.05, 0.03, 0.11]),
+             mesh("RightEye", "Sphere", dark, [0.04, 0.05, 0.02], [0.05, 0.03, 0.11]),
+             mesh("Mouth", "Box", dark, mouth[0], [0, -0.05, 0.115], rotation=mouth[1])]
+    if brows:
+        parts += [mesh("LeftBrow", "Box", dark, [0.07, 0.015, 0.02], [-0.05, 0.08, 0.11], rotation=[0, 0, -25]),
+                  mesh("RightBrow", "Box", dark, [0.07, 0.015, 0.02], [0.05, 0.08, 0.11], rotation=[0, 0, 25])]
+    face = mesh("Face", "Sphere", face, [0.24, 0.24, 0.2], [0, 0.12, 0], children=parts)
+    return {"name": name, "active": False, "children": [face]}
+
+
+# Reaction pictures: small faces, told apart by colour and mouth. The billboard's +z faces the camera.
+REACTION_LOOKS = {
+    "Happy": ((1.0, 0.85, 0.2), ([0.1, 0.025, 0.02], [0, 0, 0])),
+    "Impatient": ((1.0, 0.55, 0.15), ([0.08, 0.015, 0.02], [0, 0, 12])),
+    "Pleased": ((0.45, 0.85, 0.35), ([0.12, 0.03, 0.02], [0, 0, 0])),
+    "Angry": ((0.9, 0.15, 0.1), ([0.1, 0.02, 0.02], [0, 0, 0])),
+}
+
+# The patience bar: the game sets the fill's scale to (patience used, 0.062, 1),
+# the first from 0 to 100, so the fill's mesh is a hundredth of the bar wide and
+# hangs off the fill's origin at the bar's end: the fill grows from that end.
+BAR_WIDTH = 0.8
+BAR_HEIGHT = 0.1
+
+
+def patience_bar(n):
+    fill = {"name": "Fill", "id": f"patience{n}", "position": [BAR_WIDTH / 2, 0, 0.01],
+            "children": [mesh("Bar", "Box", [0.95, 0.3, 0.15], [BAR_WIDTH / 100, round(BAR_HEIGHT / 0.062, 3), 0.02],
+                              [-BAR_WIDTH / 200, 0, 0])]}
+    return [mesh("Frame", "Box", [0.15, 0.15, 0.2], [BAR_WIDTH + 0.06, BAR_HEIGHT + 0.06, 0.02], [0, 0, -0.02]),
+            mesh("Back", "Box", [0.9, 0.95, 0.85], [BAR_WIDTH, BAR_HEIGHT, 0.02], [0, 0, -0.005]), fill]
+
+
+def customer(n, shoes, boxes):
     return {
         "name": f"Customer{n}",
         "id": f"customer{n}",
@@ -112,23 +251,25 @@ def customer(n):
         "children": [
             # The bubble, the bar and the reactions turn to face the camera and the bubble
             # pops in each time it shows.
+            # The wanted shoe stands in front of a white panel, side on to the camera.
             {"name": "SpeechBubble", "id": f"bubble{n}", "active": False, "position": [0, 2.3, 0],
              "components": [{"type": "SpeechBubbleLookAt"}],
-             "children": [{"name": "Shoes", "id": f"bubbleShoes{n}",
-                           "children": [hidden(shoe) for shoe in SHOES]}]},
+             "children": [mesh("Panel", "RoundedBox", [1, 1, 1], [0.62, 0.42, 0.03], [0, 0.05, 0]),
+                          {"name": "Shoes", "id": f"bubbleShoes{n}", "position": [0, -0.06, 0.04],
+                           "scale": [1.3, 1.3, 1.3], "children": [model(shoe, shoes) for shoe in SHOES]}]},
             {"name": "PatienceBar", "active": False, "position": [0, 2.0, 0],
-             "components": [{"type": "LookAtCamera"}],
-             "children": [{"name": "Fill", "id": f"patience{n}"}]},
+             "components": [{"type": "LookAtCamera"}], "children": patience_bar(n)},
             {"name": "Emojis", "id": f"emojis{n}", "position": [0, 2.6, 0],
              "components": [{"type": "LookAtCamera"}],
-             "children": [hidden(reaction) for reaction in REACTIONS]},
+             "children": [reaction(r, *REACTION_LOOKS[r], brows=(r == "Angry")) for r in REACTIONS]},
             {"name": "Boxes", "id": f"boxes{n}", "position": [0, 1.0, 0.35],
-             "children": [hidden(shoe + "Box") for shoe in SHOES]},
+             "children": [model(shoe + "Box", boxes) for shoe in SHOES]},
+            figure(customer_look(n), CUSTOMER_MOVES),
         ],
     }
 
 
-def layout(level, customers, seconds, target, tutorial, save_here):
+def layout(level, customers, seconds, target, tutorial, save_here, looks):
     fields = {
         "LevelTimer": seconds,
         "TotalCustomersInLevel": customers,
@@ -140,7 +281,7 @@ def layout(level, customers, seconds, target, tutorial, save_here):
     children = [
         {"name": "StandingPlaces", "children": [stand(n) for n in range(1, customers + 1)]},
         {"name": "ServingSpots", "children": [serving_spot(n) for n in range(1, customers + 1)]},
-        {"name": "Customers", "children": [customer(n) for n in range(1, customers + 1)]},
+        {"name": "Customers", "children": [customer(n, *looks) for n in range(1, customers + 1)]},
         save_here,
     ]
     if tutorial is not None:
@@ -149,19 +290,37 @@ def layout(level, customers, seconds, target, tutorial, save_here):
                          "children": children}]}
 
 
+def dumps(doc):
+    """JSON with one object field a line and short lists of values kept on one line, as the scenes are written."""
+    text = json.dumps(doc, indent=1)
+    return re.sub(r"\[\s+([^\[\]{}]*?)\s+\]", lambda m: "[" + ", ".join(v.strip() for v in m.group(1).split(",")) + "]",
+                  text) + "\n"
+
+
 def main():
     first = json.loads((TEMPLATES / "Level1.json").read_text())["objects"][0]
     parts = {child["name"]: child for child in first["children"]}
     tutorial, save_here = parts["Tutorial"], parts["SaveHereHint"]
     save_here["components"] = [{"type": "LookAtCamera"}]
+    # An arrow pointing down at the storage place.
+    save_here["children"] = [mesh("Shaft", "Box", [1.0, 0.85, 0.1], [0.1, 0.22, 0.1], [0, 0.3, 0]),
+                             mesh("Head", "Cone", [1.0, 0.85, 0.1], [0.26, 0.22, 0.26], [0, 0.08, 0],
+                                  rotation=[180, 0, 0])]
+    # The tutorial's hand: a white glove pointing down at what it shows.
+    for hand in (child for child in tutorial["children"] if child["name"] == "Hand"):
+        white = [0.98, 0.98, 0.98]
+        hand["children"] = [mesh("Palm", "RoundedBox", white, [0.2, 0.2, 0.1], [0, 0.12, 0]),
+                            mesh("Finger", "Capsule", white, [0.07, 0.22, 0.07], [0, -0.06, 0]),
+                            mesh("Cuff", "Box", [0.25, 0.5, 0.9], [0.22, 0.06, 0.12], [0, 0.25, 0])]
     # The hand's first and last poses point at the customer on its standing place.
     for poses in (child for child in tutorial["children"] if child["name"] == "Poses"):
         for pose in poses["children"]:
             if pose["id"] in ("pose1", "pose5"):
                 pose["position"] = world(*PLACES[0], y=1.2)
+    looks = shop_looks()
     for level, (customers, seconds, target) in enumerate(LEVELS, start=1):
-        doc = layout(level, customers, seconds, target, tutorial if level == 1 else None, save_here)
-        (TEMPLATES / f"Level{level}.json").write_text(json.dumps(doc, indent=1) + "\n")
+        doc = layout(level, customers, seconds, target, tutorial if level == 1 else None, save_here, looks)
+        (TEMPLATES / f"Level{level}.json").write_text(dumps(doc))
 
 
 if __name__ == "__main__":
