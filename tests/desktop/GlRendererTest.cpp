@@ -1,1 +1,450 @@
+// The OpenGL drawing of a draw list, probed pixel by pixel on frames drawn into a
+// hidden window under SDL's offscreen driver: where things land, how they are lit
+// and shaped, the canvas's texts, fills and pressed buttons.
+
+#include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
+
+#include "engine/camera/CameraView.h"
+#include "engine/log/Log.h"
+#include "engine/platform/desktop/GlRenderer.h"
+#include "engine/platform/desktop/Screenshot.h"
+#include "engine/render/DrawList.h"
+
+namespace {
+
+using engine::DrawList;
+using engine::MeshDraw;
+using engine::PrimitiveShape;
+using engine::UiDraw;
+using engine::desktop::GlRenderer;
+
+constexpr glm::vec3 kBackground{0.2F, 0.4F, 0.8F};
+
+// The OpenGL driver keeps a few allocations for the life of the process. Were it
+// unloaded with the video subsystem, the leak checker would see them as lost from
+// code it cannot name; pinned in memory they stay the driver's own.
+void KeepDriverLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t /*size*/, void* /*data*/) {
+        if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
+          (void)dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+
+// A hidden window with an OpenGL 3.3 core context, made current, and a renderer
+// set up on it; frames are drawn on a small portrait screen.
+class Gl {
+public:
+  explicit Gl(glm::ivec2 size, bool es = false) : size_(size) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      error = SDL_GetError();
+      return;
+    }
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, es ? 2 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    window_ = SDL_CreateWindow("renderer test", 0, 0, size.x, size.y, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (window_ != nullptr) context_ = SDL_GL_CreateContext(window_);
+    if (context_ == nullptr || SDL_GL_MakeCurrent(window_, context_) != 0) error = SDL_GetError();
+    KeepDriverLoaded();
+  }
+  ~Gl() {
+    renderer.Shutdown();
+    if (context_ != nullptr) SDL_GL_DeleteContext(context_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  Gl(const Gl&) = delete;
+  Gl& operator=(const Gl&) = delete;
+
+  bool Ready() const { return context_ != nullptr && error.empty(); }
+  glm::ivec2 Size() const { return size_; }
+
+  // Draws the list on the whole window and reads the frame back.
+  void Draw(const DrawList& list) {
+    renderer.Draw(list, size_);
+    ASSERT_TRUE(renderer.ReadPixels(size_, pixels));
+  }
+  glm::vec3 At(glm::vec2 point) const {
+    const int x = std::clamp(static_cast<int>(point.x), 0, size_.x - 1);
+    const int y = std::clamp(static_cast<int>(point.y), 0, size_.y - 1);
+    const std::size_t i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(size_.x) + static_cast<std::size_t>(x)) * 4U;
+    return glm::vec3{pixels[i], pixels[i + 1], pixels[i + 2]} / 255.0F;
+  }
+
+  std::string error;
+  GlRenderer renderer;
+  std::vector<std::uint8_t> pixels;
+
+private:
+  glm::ivec2 size_;
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+};
+
+bool Near(const glm::vec3& a, const glm::vec3& b, float tolerance = 0.02F) {
+  return glm::all(glm::lessThanEqual(glm::abs(a - b), glm::vec3{tolerance}));
+}
+float Brightness(const glm::vec3& c) { return c.r + c.g + c.b; }
+
+class GlRendererTest : public ::testing::Test {
+protected:
+  static constexpr glm::ivec2 kScreen{180, 320};
+
+  void SetUp() override {
+    ASSERT_TRUE(gl.Ready()) << gl.error;
+    ASSERT_TRUE(gl.renderer.Init(error)) << error;
+    list.screenSize = glm::vec2{kScreen};
+    list.clearColor = kBackground;
+    Look(engine::Lens{.orthographic = true, .orthographicSize = 5.0F}, {0.0F, 0.0F, -10.0F}, glm::quat{1, 0, 0, 0});
+  }
+
+  // The list's camera, and the same view for finding where things should land.
+  void Look(const engine::Lens& lens, const glm::vec3& position, const glm::quat& rotation) {
+    view = engine::CameraView(lens, position, rotation, glm::vec2{kScreen});
+    list.hasCamera = true;
+    list.viewProjection = view.ViewProjection();
+    list.cameraPosition = position;
+    list.cameraForward = rotation * glm::vec3{0.0F, 0.0F, 1.0F};
+  }
+  // Looking straight down on the floor from above, screen up along world +z.
+  void LookDown(float orthographicSize = 3.0F) {
+    Look(engine::Lens{.orthographic = true, .orthographicSize = orthographicSize}, {0.0F, 10.0F, 0.0F},
+         glm::angleAxis(glm::radians(90.0F), glm::vec3{1.0F, 0.0F, 0.0F}));
+  }
+  // Colours exactly as given: no light, full ambient.
+  void Unlit() {
+    list.lightColor = glm::vec3{0.0F};
+    list.ambient = glm::vec3{1.0F};
+  }
+  static MeshDraw Mesh(PrimitiveShape shape, const glm::vec3& at, const glm::vec3& size, const glm::vec4& color,
+                       const glm::quat& rotation = glm::quat{1, 0, 0, 0}) {
+    MeshDraw mesh;
+    mesh.shape = shape;
+    mesh.model = glm::translate(glm::mat4{1.0F}, at) * glm::mat4_cast(rotation);
+    mesh.size = size;
+    mesh.color = color;
+    return mesh;
+  }
+  glm::vec3 AtWorld(const glm::vec3& point) const { return gl.At(view.WorldToScreen(point).position); }
+
+  Gl gl{kScreen};
+  std::string error;
+  DrawList list;
+  engine::CameraView view{engine::Lens{}, glm::vec3{0.0F}, glm::quat{1, 0, 0, 0}, glm::vec2{kScreen}};
+};
+
+// ---- The scene ---------------------------------------------------------------
+
+TEST_F(GlRendererTest, ABoxIsDrawnInItsColourWhereTheViewProjectionPutsItAndTheBackgroundElsewhere) {
+  Unlit();
+  const glm::vec4 red{0.9F, 0.1F, 0.1F, 1.0F};
+  // Off the centre on both axes, so a mirrored or upside-down frame misses it.
+  list.meshes.push_back(Mesh(PrimitiveShape::Box, {2.0F, 3.0F, 0.0F}, glm::vec3{1.0F}, red));
+  gl.Draw(list);
+
+  EXPECT_TRUE(Near(AtWorld({2.0F, 3.0F, 0.0F}), glm::vec3{red})) << "at the box's centre";
+  EXPECT_TRUE(Near(AtWorld({2.4F, 3.4F, 0.0F}), glm::vec3{red})) << "just inside a corner";
+  EXPECT_TRUE(Near(AtWorld({2.6F, 3.0F, 0.0F}), kBackground)) << "just right of it";
+  EXPECT_TRUE(Near(AtWorld({2.0F, 2.4F, 0.0F}), kBackground)) << "just below it";
+  EXPECT_TRUE(Near(AtWorld({-2.0F, 3.0F, 0.0F}), kBackground)) << "mirrored left to right";
+  EXPECT_TRUE(Near(AtWorld({2.0F, -3.0F, 0.0F}), kBackground)) << "mirrored top to bottom";
+  EXPECT_EQ(gl.renderer.LastDrawCalls(), 1);
+}
+
+TEST_F(GlRendererTest, ThroughAPerspectiveCameraTheFaceTowardsTheLightIsBrighterThanTheFaceTurnedAway) {
+  Look(engine::Lens{.fieldOfView = 60.0F}, {0.0F, 0.0F, -6.0F}, glm::quat{1, 0, 0, 0});
+  list.lightDirection = {1.0F, 0.0F, 0.0F}; // travelling right: it lights faces turned left
+  list.lightColor = glm::vec3{0.6F};
+  list.ambient = glm::vec3{0.3F};
+  // Turned a quarter of a right angle about y: two faces show, one facing left and one right.
+  list.meshes.push_back(Mesh(PrimitiveShape::Box, glm::vec3{0.0F}, glm::vec3{2.0F}, {0.8F, 0.8F, 0.8F, 1.0F},
+                             glm::angleAxis(glm::radians(45.0F), glm::vec3{0.0F, 1.0F, 0.0F})));
+  gl.Draw(list);
+
+  const glm::vec3 left = AtWorld({-0.6F, 0.0F, -1.0F});
+  const glm::vec3 right = AtWorld({0.6F, 0.0F, -1.0F});
+  ASSERT_FALSE(Near(left, kBackground));
+  ASSERT_FALSE(Near(right, kBackground));
+  EXPECT_GT(Brightness(left), Brightness(right) + 0.5F)
+      << "lit face " << Brightness(left) << ", dark face " << Brightness(right);
+  // The face turned away keeps the ambient light alone.
+  EXPECT_TRUE(Near(right, glm::vec3{0.8F * 0.3F}, 0.03F));
+}
+
+TEST_F(GlRendererTest, AMeshLeftOutOfTheListLeavesNoPixelsWhileTheOthersStay) {
+  Unlit();
+  list.meshes.push_back(Mesh(PrimitiveShape::Box, {-2.0F, 0.0F, 0.0F}, glm::vec3{1.0F}, {1, 0, 0, 1}));
+  list.meshes.push_back(Mesh(PrimitiveShape::Box, {2.0F, 0.0F, 0.0F}, glm::vec3{1.0F}, {0, 1, 0, 1}));
+  gl.Draw(list);
+  ASSERT_TRUE(Near(AtWorld({2.0F, 0.0F, 0.0F}), {0, 1, 0}));
+
+  list.meshes.pop_back(); // the green one hidden: the next frame's list has no draw for it
+  gl.Draw(list);
+  EXPECT_TRUE(Near(AtWorld({2.0F, 0.0F, 0.0F}), kBackground));
+  EXPECT_TRUE(Near(AtWorld({-2.0F, 0.0F, 0.0F}), {1, 0, 0}));
+}
+
+// Each shape from above, 2 wide and 2 deep: what covers the middle of an edge
+// and what covers the corner of its extent.
+struct ShapeCase {
+  PrimitiveShape shape;
+  bool fillsCorner;
+};
+
+TEST_F(GlRendererTest, EachShapeFillsItsExtentFromAboveAndOnlyTheSquareOnesReachItsCorners) {
+  const std::vector<ShapeCase> cases{{PrimitiveShape::Box, true},       {PrimitiveShape::RoundedBox, false},
+                                     {PrimitiveShape::Cylinder, false}, {PrimitiveShape::Sphere, false},
+                                     {PrimitiveShape::Capsule, false},  {PrimitiveShape::Plane, true},
+                                     {PrimitiveShape::Cone, false}};
+  LookDown();
+  Unlit();
+  for (const ShapeCase& c : cases) {
+    SCOPED_TRACE(std::string(engine::MeshRenderer::NameOf(c.shape)));
+    list.meshes = {Mesh(c.shape, glm::vec3{0.0F}, {2.0F, 2.0F, 2.0F}, {1, 1, 0, 1})};
+    gl.Draw(list);
+    EXPECT_TRUE(Near(AtWorld({0.0F, 1.0F, 0.0F}), {1, 1, 0})) << "the middle";
+    EXPECT_TRUE(Near(AtWorld({0.93F, 1.0F, 0.0F}), {1, 1, 0})) << "the middle of the right edge";
+    EXPECT_TRUE(Near(AtWorld({0.0F, 1.0F, 0.93F}), {1, 1, 0})) << "the middle of the far edge";
+    EXPECT_TRUE(Near(AtWorld({1.2F, 1.0F, 0.0F}), kBackground)) << "beyond the extent";
+    EXPECT_EQ(Near(AtWorld({0.93F, 1.0F, 0.93F}), {1, 1, 0}), c.fillsCorner) << "the corner";
+  }
+}
+
+TEST_F(GlRendererTest, ACapsuleStretchedTallKeepsRoundEndsAndAStraightBody) {
+  Unlit();
+  // 1 wide, 4 tall: ends of radius 0.5, the straight body from y -1.5 to 1.5.
+  list.meshes.push_back(Mesh(PrimitiveShape::Capsule, glm::vec3{0.0F}, {1.0F, 4.0F, 1.0F}, {1, 1, 1, 1}));
+  gl.Draw(list);
+  EXPECT_TRUE(Near(AtWorld({0.0F, 1.95F, -1.0F}), {1, 1, 1})) << "the top of the end";
+  EXPECT_TRUE(Near(AtWorld({0.44F, 1.4F, -1.0F}), {1, 1, 1})) << "the body's full width just below the end";
+  EXPECT_TRUE(Near(AtWorld({0.4F, 1.85F, -1.0F}), kBackground)) << "outside the round end";
+  EXPECT_TRUE(Near(AtWorld({0.47F, -1.97F, -1.0F}), kBackground)) << "the corner of its box";
+  EXPECT_TRUE(Near(AtWorld({0.0F, -1.95F, -1.0F}), {1, 1, 1})) << "the bottom of the other end";
+}
+
+TEST_F(GlRendererTest, AShadowDarkensTheFloorUnderACharacterAndFadesOutAtItsRim) {
+  LookDown();
+  const glm::vec4 floor{0.7F, 0.7F, 0.7F, 1.0F};
+  list.meshes.push_back(Mesh(PrimitiveShape::Plane, glm::vec3{0.0F}, {10.0F, 0.0F, 10.0F}, floor));
+  list.shadows.push_back({glm::vec3{0.0F}, 1.0F});
+  gl.Draw(list);
+  const glm::vec3 under = AtWorld(glm::vec3{0.0F});
+  const glm::vec3 away = AtWorld({2.0F, 0.0F, 0.0F});
+  EXPECT_LT(Brightness(under), Brightness(away) * 0.75F);
+  EXPECT_TRUE(Near(AtWorld({1.05F, 0.0F, 0.0F}), away)) << "past the rim the floor is untouched";
+  EXPECT_EQ(gl.renderer.LastDrawCalls(), 2);
+}
+
+TEST_F(GlRendererTest, ParticlesAreRoundDotsFacingTheCamera) {
+  Unlit();
+  list.sprites.push_back({{1.0F, 1.0F, 0.0F}, 1.0F, {1.0F, 0.9F, 0.2F, 1.0F}});
+  gl.Draw(list);
+  EXPECT_FALSE(Near(AtWorld({1.0F, 1.0F, 0.0F}), kBackground)) << "the middle";
+  EXPECT_TRUE(Near(AtWorld({1.45F, 1.45F, 0.0F}), kBackground)) << "the corner of its square";
+}
+
+TEST_F(GlRendererTest, MeshesAreInstancedOneDrawPerShape) {
+  Unlit();
+  for (int i = 0; i < 50; ++i) {
+    list.meshes.push_back(
+        Mesh(PrimitiveShape::Box, {0.1F * static_cast<float>(i), 0.0F, 0.0F}, glm::vec3{0.2F}, {1, 0, 0, 1}));
+    list.meshes.push_back(
+        Mesh(PrimitiveShape::Sphere, {0.1F * static_cast<float>(i), 2.0F, 0.0F}, glm::vec3{0.2F}, {0, 1, 0, 1}));
+  }
+  gl.Draw(list);
+  EXPECT_EQ(gl.renderer.LastDrawCalls(), 2);
+  EXPECT_TRUE(Near(AtWorld({4.9F, 0.0F, 0.0F}), {1, 0, 0})) << "the last box";
+  EXPECT_TRUE(Near(AtWorld({4.9F, 2.0F, 0.0F}), {0, 1, 0})) << "the last sphere";
+}
+
+// ---- The canvas --------------------------------------------------------------
+
+UiDraw Image(float x, float y, float w, float h, const glm::vec4& color, std::string sprite = "") {
+  UiDraw ui;
+  ui.kind = engine::UiKind::Image;
+  ui.x = x;
+  ui.y = y;
+  ui.width = w;
+  ui.height = h;
+  ui.color = color;
+  ui.sprite = std::move(sprite);
+  return ui;
+}
+
+UiDraw Text(std::string text, float x, float y, float w, float h, float size) {
+  UiDraw ui;
+  ui.kind = engine::UiKind::Text;
+  ui.x = x;
+  ui.y = y;
+  ui.width = w;
+  ui.height = h;
+  ui.color = {0.0F, 0.0F, 0.0F, 1.0F};
+  ui.text = std::move(text);
+  ui.fontSize = size;
+  return ui;
+}
+
+// The bounding box of the pixels darker than `below` (sum of channels), and how many.
+struct Ink {
+  int count = 0;
+  glm::ivec2 min{1 << 20};
+  glm::ivec2 max{-1};
+};
+
+Ink InkIn(const Gl& gl, glm::ivec2 from, glm::ivec2 to, float below = 1.5F) {
+  Ink ink;
+  for (int y = std::max(from.y, 0); y < std::min(to.y, gl.Size().y); ++y)
+    for (int x = std::max(from.x, 0); x < std::min(to.x, gl.Size().x); ++x)
+      if (Brightness(gl.At({x, y})) < below) {
+        ++ink.count;
+        ink.min = glm::min(ink.min, glm::ivec2{x, y});
+        ink.max = glm::max(ink.max, glm::ivec2{x, y});
+      }
+  return ink;
+}
+
+TEST_F(GlRendererTest, TextsAreDrawnCentredInTheirRectsAtTheSizeAsked) {
+  list.hasCamera = false;
+  list.clearColor = glm::vec3{1.0F};
+  list.ui.push_back(Text("Level 1", 20.0F, 30.0F, 140.0F, 40.0F, 20.0F));
+  list.ui.push_back(Text("Level 1", 10.0F, 150.0F, 160.0F, 80.0F, 40.0F));
+  gl.Draw(list);
+
+  const Ink small = InkIn(gl, {20, 30}, {160, 70});
+  const Ink large = InkIn(gl, {10, 150}, {170, 230});
+  ASSERT_GT(small.count, 20);
+  ASSERT_GT(large.count, small.count * 3) << "twice the size, four times the ink";
+  // Nothing drawn outside the two rects (4 pixels of margin for antialiasing).
+  const int all = InkIn(gl, {0, 0}, gl.Size()).count;
+  EXPECT_EQ(InkIn(gl, {16, 26}, {164, 74}).count + InkIn(gl, {6, 146}, {174, 234}).count, all);
+  // The ink's middle is the rect's middle, give or take the shape of the letters.
+  EXPECT_NEAR((small.min.x + small.max.x) / 2.0, 90.0, 3.0);
+  EXPECT_NEAR((small.min.y + small.max.y) / 2.0, 50.0, 3.0);
+  EXPECT_NEAR((large.min.x + large.max.x) / 2.0, 90.0, 3.0);
+  EXPECT_NEAR((large.min.y + large.max.y) / 2.0, 190.0, 4.0);
+  // The capital L stands about 0.73 of the size tall.
+  EXPECT_NEAR(small.max.y - small.min.y + 1, 0.73 * 20.0, 2.5);
+  EXPECT_NEAR(large.max.y - large.min.y + 1, 0.73 * 40.0, 2.5);
+  EXPECT_EQ(gl.renderer.LastDrawCalls(), 1) << "the canvas is one draw";
+}
+
+TEST_F(GlRendererTest, ATextWiderThanItsRectBreaksBetweenWordsAndStaysInside) {
+  list.hasCamera = false;
+  list.clearColor = glm::vec3{1.0F};
+  list.ui.push_back(Text("Serve every customer in time", 20.0F, 100.0F, 140.0F, 100.0F, 20.0F));
+  gl.Draw(list);
+  const int all = InkIn(gl, {0, 0}, gl.Size()).count;
+  ASSERT_GT(all, 50);
+  EXPECT_EQ(InkIn(gl, {18, 98}, {162, 202}).count, all);
+}
+
+// A 160 x 40 rect at (10, 20), filled in part.
+struct FillCase {
+  engine::UiFill method;
+  float fill;
+  std::vector<glm::vec2> shown;  // points of the rect that show
+  std::vector<glm::vec2> hidden; // and points that are cut off
+};
+
+TEST_F(GlRendererTest, AFilledImageShowsOnlyItsShare) {
+  const std::vector<FillCase> cases{
+      {engine::UiFill::Horizontal, 0.25F, {{15, 40}, {45, 40}}, {{55, 40}, {160, 40}}},
+      {engine::UiFill::Horizontal, 1.0F, {{15, 40}, {165, 40}}, {}},
+      {engine::UiFill::Horizontal, 0.0F, {}, {{15, 40}, {90, 40}}},
+      // Clockwise from twelve o'clock about the middle (90, 40).
+      {engine::UiFill::Radial, 0.25F, {{120, 25}, {95, 22}}, {{60, 25}, {120, 55}, {60, 55}}},
+      {engine::UiFill::Radial, 0.5F, {{120, 25}, {120, 55}}, {{60, 25}, {60, 55}}},
+  };
+  list.hasCamera = false;
+  for (const FillCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.method == engine::UiFill::Radial ? "radial " : "horizontal ") << c.fill);
+    UiDraw bar = Image(10.0F, 20.0F, 160.0F, 40.0F, {1, 0, 0, 1});
+    bar.fill = c.fill;
+    bar.fillMethod = c.method;
+    list.ui = {bar};
+    gl.Draw(list);
+    for (const glm::vec2 p : c.shown) EXPECT_TRUE(Near(gl.At(p), {1, 0, 0})) << p.x << ", " << p.y;
+    for (const glm::vec2 p : c.hidden) EXPECT_TRUE(Near(gl.At(p), kBackground)) << p.x << ", " << p.y;
+  }
+}
+
+TEST_F(GlRendererTest, APressedButtonIsDarkerThanAReleasedOne) {
+  list.hasCamera = false;
+  UiDraw released = Image(10.0F, 20.0F, 160.0F, 60.0F, {0.3F, 0.8F, 0.3F, 1.0F}, "button_next");
+  UiDraw pressed = released;
+  pressed.y = 120.0F;
+  pressed.pressed = true;
+  list.ui = {released, pressed};
+  gl.Draw(list);
+  const glm::vec3 up = gl.At({90, 50});
+  const glm::vec3 down = gl.At({90, 150});
+  ASSERT_FALSE(Near(up, kBackground));
+  EXPECT_LT(Brightness(down), Brightness(up) * 0.85F);
+}
+
+TEST_F(GlRendererTest, TranslucentThingsBlendOverWhatIsBehindThem) {
+  Unlit();
+  list.meshes.push_back(Mesh(PrimitiveShape::Box, {0.0F, 0.0F, 1.0F}, glm::vec3{2.0F}, {1, 0, 0, 1}));
+  list.meshes.push_back(Mesh(PrimitiveShape::Box, {0.0F, 0.0F, -1.0F}, glm::vec3{1.0F}, {0, 0, 1, 0.5F}));
+  list.ui.push_back(Image(0.0F, 0.0F, 40.0F, 40.0F, {1, 1, 1, 0.5F}));
+  gl.Draw(list);
+  EXPECT_TRUE(Near(AtWorld({0.0F, 0.0F, 0.0F}), {0.5F, 0.0F, 0.5F}, 0.03F)) << "the glass box over the red one";
+  EXPECT_TRUE(Near(gl.At({20, 20}), (kBackground + glm::vec3{1.0F}) * 0.5F, 0.03F))
+      << "the canvas over the clear colour";
+}
+
+// ---- Set-up and screenshots ----------------------------------------------------
+
+TEST(GlRendererSetup, AnOpenGlEsContextIsRefusedWithAReasonAndDrawsNothing) {
+  Gl es({64, 64}, true);
+  if (!es.Ready()) GTEST_SKIP() << "no OpenGL ES context here: " << es.error;
+  std::string error;
+  EXPECT_FALSE(es.renderer.Init(error));
+  EXPECT_NE(error.find("3.3"), std::string::npos) << error;
+  DrawList list;
+  es.renderer.Draw(list, {64, 64});
+  EXPECT_EQ(es.renderer.LastDrawCalls(), 0);
+  std::vector<std::uint8_t> pixels;
+  EXPECT_FALSE(es.renderer.ReadPixels({64, 64}, pixels));
+}
+
+TEST(Screenshot, AFrameIsWrittenAsAPngAndABadSizeOrFolderIsRefused) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("shoe-shot-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::vector<std::uint8_t> rgba(4 * 3 * 4, 200);
+  std::string error;
+  ASSERT_TRUE(engine::desktop::WritePng(folder / "shot.png", {4, 3}, rgba, error)) << error;
+  std::vector<char> head(8);
+  std::ifstream(folder / "shot.png", std::ios::binary).read(head.data(), 8);
+  EXPECT_EQ(std::string(head.begin() + 1, head.begin() + 4), "PNG");
+
+  EXPECT_FALSE(engine::desktop::WritePng(folder / "short.png", {4, 4}, rgba, error));
+  EXPECT_NE(error.find("short.png"), std::string::npos) << error;
+  EXPECT_FALSE(std::filesystem::exists(folder / "short.png"));
+  EXPECT_FALSE(engine::desktop::WritePng(folder / "none" / "shot.png", {4, 3}, rgba, error));
+  EXPECT_NE(error.find("none"), std::string::npos) << error;
+  std::filesystem::remove_all(folder);
+}
+
+} // namespace
