@@ -18,11 +18,21 @@
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
+#include "engine/camera/Camera.h"
 #include "engine/camera/CameraView.h"
+#include "engine/camera/Screen.h"
+#include "engine/core/SceneObject.h"
 #include "engine/log/Log.h"
+#include "engine/physics/Collider.h"
 #include "engine/platform/desktop/GlRenderer.h"
 #include "engine/platform/desktop/Screenshot.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/UIRect.h"
+#include "engine/ui/UIText.h"
+#include "shop/ClickOnBoxToPack.h"
+#include "shop/ClickOnShoes.h"
+#include "tests/game/GameFixture.h"
 
 namespace {
 
@@ -448,3 +458,126 @@ TEST(Screenshot, AFrameIsWrittenAsAPngAndABadSizeOrFolderIsRefused) {
 }
 
 } // namespace
+
+// ---- The game scene --------------------------------------------------------------
+
+namespace game::testing {
+namespace {
+
+// The game scene, gathered and drawn at the headless screen's 720 x 1280.
+class GameFrames : public GameTest {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(gl.Ready()) << gl.error;
+    ASSERT_TRUE(gl.renderer.Init(error)) << error;
+  }
+  void Draw(const engine::DrawList& frame) { gl.Draw(frame); }
+  void DrawScene() {
+    engine::GatherDrawList(world, engine::screen::Size(), list);
+    Draw(list);
+  }
+
+  // The pixels that change between the frame drawn last and `before`.
+  struct Changed {
+    std::vector<glm::ivec2> points;
+    glm::ivec2 min{1 << 20};
+    glm::ivec2 max{-1};
+  };
+  Changed ChangedFrom(const std::vector<std::uint8_t>& before) const {
+    Changed changed;
+    const int width = gl.Size().x;
+    for (std::size_t i = 0; i + 3 < before.size(); i += 4)
+      if (before[i] != gl.pixels[i] || before[i + 1] != gl.pixels[i + 1] || before[i + 2] != gl.pixels[i + 2]) {
+        const glm::ivec2 p{static_cast<int>(i / 4) % width, static_cast<int>(i / 4) / width};
+        changed.points.push_back(p);
+        changed.min = glm::min(changed.min, p);
+        changed.max = glm::max(changed.max, p);
+      }
+    return changed;
+  }
+
+  Gl gl{{engine::screen::kHeadlessWidth, engine::screen::kHeadlessHeight}};
+  std::string error;
+  engine::DrawList list;
+};
+
+TEST_F(GameFrames, TheHudTextsOfTheGatheredGameSceneAreDrawnInsideTheirRects) {
+  StartLevel(2);
+  Seconds(3.0); // the page's entrances have come in
+  DrawScene();
+  const std::vector<std::uint8_t> full = gl.pixels;
+  int checked = 0;
+  for (const char* path : {"Canvas/IngamePage/LevelText", "Canvas/IngamePage/TimerText",
+                           "Canvas/IngamePage/CustomersText", "Canvas/IngamePage/CashBar/CashText"}) {
+    SCOPED_TRACE(path);
+    const std::string& text = At(path).GetComponent<engine::UIText>()->Text;
+    const auto drawn = std::find_if(list.ui.begin(), list.ui.end(), [&](const engine::UiDraw& ui) {
+      return ui.kind == engine::UiKind::Text && ui.text == text;
+    });
+    ASSERT_NE(drawn, list.ui.end()) << "'" << text << "' is not in the list";
+    const engine::UIRect::Rect rect = At(path).GetComponent<engine::UIRect>()->ScreenRect(720.0F, 1280.0F);
+    // The same frame without this one text: what changes is the text's own pixels.
+    engine::DrawList without = list;
+    without.ui.erase(without.ui.begin() + (drawn - list.ui.begin()));
+    Draw(without);
+    const Changed ink = ChangedFrom(full);
+    ASSERT_GT(ink.points.size(), 20U) << "'" << text << "' drew nothing";
+    const float top = 1280.0F - (rect.y + rect.height);
+    EXPECT_GE(ink.min.x, rect.x - 2.0F);
+    EXPECT_LE(ink.max.x, rect.x + rect.width + 2.0F);
+    EXPECT_GE(ink.min.y, top - 2.0F);
+    EXPECT_LE(ink.max.y, top + rect.height + 2.0F);
+    ++checked;
+  }
+  EXPECT_EQ(checked, 4);
+}
+
+// Hides the object's meshes (and its children's) to find the pixels it is drawn
+// on, picks the drawn pixel nearest their middle, and follows the main camera's
+// ray through that pixel into physics.
+TEST_F(GameFrames, ATapAtTheDrawnMiddleOfAShelfShoeOrAnOpenBoxReachesItThroughTheCameraRay) {
+  StartLevel(2);
+  Frames(2);
+  std::vector<const engine::SceneObject*> targets;
+  for (const ClickOnShoes* shoe : All<ClickOnShoes>())
+    if (shoe->Object().ActiveInScene()) targets.push_back(&shoe->Object());
+  for (const ClickOnBoxToPack* box : All<ClickOnBoxToPack>())
+    if (box->Object().ActiveInScene()) targets.push_back(&box->Object());
+  ASSERT_GE(targets.size(), 3U);
+  const engine::Handle<engine::Camera> camera = engine::Camera::Main(world);
+  ASSERT_TRUE(camera);
+
+  DrawScene();
+  const std::vector<std::uint8_t> full = gl.pixels;
+  for (const engine::SceneObject* target : targets) {
+    SCOPED_TRACE(target->Name());
+    std::vector<engine::MeshRenderer*> meshes;
+    Collect(const_cast<engine::SceneObject&>(*target), meshes);
+    std::vector<engine::MeshRenderer*> shown;
+    for (engine::MeshRenderer* mesh : meshes)
+      if (mesh->Enabled() && mesh->Object().ActiveInScene()) shown.push_back(mesh);
+    for (engine::MeshRenderer* mesh : shown) mesh->SetEnabled(false);
+    DrawScene();
+    for (engine::MeshRenderer* mesh : shown) mesh->SetEnabled(true);
+    const Changed drawn = ChangedFrom(full);
+    ASSERT_GT(drawn.points.size(), 30U) << "the target is not drawn";
+
+    glm::vec2 middle{0.0F};
+    for (const glm::ivec2 p : drawn.points) middle += glm::vec2{p};
+    middle /= static_cast<float>(drawn.points.size());
+    const glm::ivec2 pixel =
+        *std::min_element(drawn.points.begin(), drawn.points.end(), [&](glm::ivec2 a, glm::ivec2 b) {
+          return glm::distance(glm::vec2{a}, middle) < glm::distance(glm::vec2{b}, middle);
+        });
+    const glm::vec2 centre = glm::vec2{pixel} + 0.5F; // the pixel's own middle, in screen points
+    const auto hit = stages.physics.Raycast(camera->ScreenToRay(centre));
+    ASSERT_TRUE(hit) << "nothing under " << centre.x << ", " << centre.y;
+    const engine::SceneObject* reached = &hit->collider->Object();
+    while (reached != nullptr && reached != target) reached = reached->Parent();
+    EXPECT_EQ(reached, target) << "the ray at " << centre.x << ", " << centre.y << " reached "
+                               << hit->collider->Object().Name();
+  }
+}
+
+} // namespace
+} // namespace game::testing

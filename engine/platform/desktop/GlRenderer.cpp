@@ -240,25 +240,31 @@ void main() {
 }
 )";
 
-// How an image looks, from its sprite's name.
+// How an image looks, from its sprite's name: a shape, an icon on it, and the
+// colour the sprite itself has, which the image's tint multiplies as it would a
+// picture's (a white tint shows the sprite as it is).
 enum class Look : std::uint8_t { Glyph, Plain, Panel, Button, RoundButton, Coin, Bar, OffMark };
 
-struct LookOf {
+struct SpriteLook {
   Look look = Look::Plain;
   int icon = 0;
+  glm::vec4 color{1.0F};
 };
 
-LookOf LookForSprite(std::string_view sprite) {
-  if (sprite.starts_with("button")) return {Look::Button, 0};
-  if (sprite.starts_with("bar")) return {Look::Bar, 0};
-  if (sprite == "pause") return {Look::RoundButton, 1};
-  if (sprite == "close") return {Look::RoundButton, 2};
-  if (sprite == "sound") return {Look::RoundButton, 3};
-  if (sprite == "haptics") return {Look::RoundButton, 4};
-  if (sprite == "coin") return {Look::Coin, 0};
-  if (sprite == "off_mark") return {Look::OffMark, 0};
-  if (sprite == "panel" || sprite == "bubble") return {Look::Panel, 0};
-  return {Look::Plain, 0}; // "dim" and any name without a look of its own
+SpriteLook LookForSprite(std::string_view sprite) {
+  if (sprite == "button_next") return {Look::Button, 0, {0.35F, 0.75F, 0.3F, 1.0F}};
+  if (sprite.starts_with("button")) return {Look::Button, 0, {0.95F, 0.6F, 0.2F, 1.0F}};
+  if (sprite == "bar_back") return {Look::Bar, 0, {0.12F, 0.12F, 0.18F, 0.75F}};
+  if (sprite.starts_with("bar")) return {Look::Bar, 0, {0.35F, 0.8F, 0.35F, 1.0F}};
+  if (sprite == "pause") return {Look::RoundButton, 1, {0.2F, 0.5F, 0.9F, 1.0F}};
+  if (sprite == "close") return {Look::RoundButton, 2, {0.9F, 0.3F, 0.3F, 1.0F}};
+  if (sprite == "sound") return {Look::RoundButton, 3, {0.2F, 0.5F, 0.9F, 1.0F}};
+  if (sprite == "haptics") return {Look::RoundButton, 4, {0.2F, 0.5F, 0.9F, 1.0F}};
+  if (sprite == "coin") return {Look::Coin, 0, {1.0F, 0.8F, 0.2F, 1.0F}};
+  if (sprite == "off_mark") return {Look::OffMark, 0, {0.9F, 0.15F, 0.15F, 1.0F}};
+  if (sprite == "dim") return {Look::Plain, 0, {0.0F, 0.0F, 0.0F, 0.55F}};
+  if (sprite == "panel" || sprite == "bubble") return {Look::Panel, 0, {1.0F, 1.0F, 1.0F, 1.0F}};
+  return {}; // a name without a look of its own: a plain rectangle in the tint alone
 }
 
 GLuint Compile(GLenum type, const char* source, std::string_view name, std::string& error) {
@@ -698,8 +704,8 @@ void GlRenderer::State::DrawCanvas(const DrawList& list, glm::ivec2 framebuffer)
       continue;
     }
     if (!(ui.width > 0.0F) || !(ui.height > 0.0F)) continue;
-    const LookOf look = LookForSprite(ui.sprite);
-    glm::vec4 color = ui.color;
+    const SpriteLook look = LookForSprite(ui.sprite);
+    glm::vec4 color = ui.color * look.color;
     if (ui.pressed) color = glm::vec4{glm::vec3{color} * kPressedShade, color.a};
     const float fill = std::isfinite(ui.fill) ? std::clamp(ui.fill, 0.0F, 1.0F) : 0.0F;
     const glm::vec4 params{static_cast<float>(look.look), fill, ui.fillMethod == UiFill::Radial ? 1.0F : 0.0F,
