@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <map>
 #include <string>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -35,18 +37,20 @@ private:
 
 // A table lookup instead of std::sin per sample keeps making every clip within a
 // few milliseconds.
-float Sine(double phase) {
-  constexpr std::size_t kSize = 4096;
-  static const std::array<float, kSize + 1> table = [] {
-    std::array<float, kSize + 1> values{};
-    for (std::size_t i = 0; i <= kSize; ++i)
-      values[i] = static_cast<float>(std::sin(kTau * static_cast<double>(i) / kSize));
-    return values;
-  }();
-  const double position = phase * kSize; // phase is in [0, 1)
-  const auto index = static_cast<std::size_t>(position);
-  const float fraction = static_cast<float>(position - static_cast<double>(index));
-  return table[index] + (table[index + 1] - table[index]) * fraction;
+constexpr int kSineSize = 4096;
+const std::array<float, kSineSize + 1> kSineTable = [] {
+  std::array<float, kSineSize + 1> values{};
+  for (std::size_t i = 0; i < values.size(); ++i)
+    values[i] = static_cast<float>(std::sin(kTau * static_cast<double>(i) / kSineSize));
+  return values;
+}();
+
+float Sine(double phase) { // phase in [0, 1)
+  const double position = phase * kSineSize;
+  const int index = static_cast<int>(position);
+  const float fraction = static_cast<float>(position - index);
+  const float* at = kSineTable.data() + index;
+  return at[0] + (at[1] - at[0]) * fraction;
 }
 
 // Softens the step of a saw or square wave over one sample, so high notes do not
@@ -84,69 +88,44 @@ float OnePole(float cutoff) { return 1.0F - static_cast<float>(std::exp(-kTau * 
 class Mix {
 public:
   explicit Mix(double seconds) : left_(static_cast<std::size_t>(std::lround(seconds * kRate))), right_(left_.size()) {}
-  explicit Mix(std::size_t frames) : left_(frames), right_(frames) {}
+  // A looping mix wraps whatever runs past its end round to its start, as it will
+  // sound when played again.
+  Mix(std::size_t frames, bool loops) : left_(frames), right_(frames), loops_(loops) {}
 
-  std::size_t Frames() const { return left_.size(); }
-  std::vector<float>& Left() { return left_; }
-  std::vector<float>& Right() { return right_; }
+  void Add(const Note& note, NoiseSource& noise) { Place(Voice(note, noise), note.start, note.gain, note.pan); }
 
-  void Add(const Note& note, NoiseSource& noise) {
-    const auto first = static_cast<std::size_t>(std::lround(note.start * kRate));
-    if (first >= left_.size()) return;
-    const std::size_t frames =
-        std::min(static_cast<std::size_t>(std::lround(note.length * kRate)), left_.size() - first);
-    voice_.resize(frames);
-    const double glide =
-        note.glideTo > 0.0 && frames > 0 ? std::pow(note.glideTo / note.freq, 1.0 / static_cast<double>(frames)) : 1.0;
-    switch (note.wave) {
-    case Wave::Sine:
-      Oscillate<Wave::Sine>(note.freq, glide, noise);
-      break;
-    case Wave::Triangle:
-      Oscillate<Wave::Triangle>(note.freq, glide, noise);
-      break;
-    case Wave::Square:
-      Oscillate<Wave::Square>(note.freq, glide, noise);
-      break;
-    case Wave::Saw:
-      Oscillate<Wave::Saw>(note.freq, glide, noise);
-      break;
-    case Wave::Noise:
-      Oscillate<Wave::Noise>(note.freq, glide, noise);
-      break;
-    }
-    if (note.lowpass > 0.0F) {
-      const float low = OnePole(note.lowpass);
-      float state = 0.0F;
-      for (float& value : voice_) value = state += (value - state) * low;
-    }
-    if (note.highpass > 0.0F) {
-      const float high = OnePole(note.highpass);
-      float state = 0.0F;
-      for (float& value : voice_) {
-        state += (value - state) * high;
-        value -= state;
+  // Adds `voice` at `start` seconds, `gain` loud, panned -1 (left) .. 1 (right).
+  void Place(const std::vector<float>& voice, double start, float gain, float pan) {
+    const float leftGain = gain * (1.0F - pan) * 0.5F;
+    const float rightGain = gain * (1.0F + pan) * 0.5F;
+    std::size_t at = static_cast<std::size_t>(std::lround(start * kRate));
+    std::size_t from = 0;
+    while (from < voice.size() && at < left_.size()) {
+      const std::size_t count = std::min(voice.size() - from, left_.size() - at);
+      for (std::size_t i = 0; i < count; ++i) {
+        left_[at + i] += voice[from + i] * leftGain;
+        right_[at + i] += voice[from + i] * rightGain;
       }
+      from += count;
+      if (!loops_) break;
+      at = 0;
     }
-    const auto attack = std::min(frames, std::max<std::size_t>(1, static_cast<std::size_t>(note.attack * kRate)));
-    for (std::size_t i = 0; i < attack; ++i) voice_[i] *= static_cast<float>(i) / static_cast<float>(attack);
-    const float decayPerFrame = std::exp(-1.0F / (note.decay * static_cast<float>(kRate)));
-    float level = 1.0F;
-    for (std::size_t i = attack; i < frames; ++i) {
-      voice_[i] *= level;
-      level *= decayPerFrame;
+  }
+
+  // The note's sound at full gain, centred. A tone of the same shape and pitch is
+  // made once and placed wherever it plays: tunes repeat their notes, and making
+  // each only once keeps all clips within a few milliseconds. Noise is made afresh
+  // each time, so no two bursts of it are the same.
+  const std::vector<float>& Voice(const Note& note, NoiseSource& noise) {
+    if (note.wave == Wave::Noise) {
+      Render(note, noise, scratch_);
+      return scratch_;
     }
-    // The last few milliseconds fade to silence, so no note ends on a click and a
-    // loop whose notes all end within it starts again where it ended.
-    const std::size_t release = std::min<std::size_t>(frames / 2, static_cast<std::size_t>(0.006 * kRate));
-    for (std::size_t i = frames - release; i < frames; ++i)
-      voice_[i] *= static_cast<float>(frames - 1 - i) / static_cast<float>(release);
-    const float leftGain = note.gain * (1.0F - note.pan) * 0.5F;
-    const float rightGain = note.gain * (1.0F + note.pan) * 0.5F;
-    for (std::size_t i = 0; i < frames; ++i) {
-      left_[first + i] += voice_[i] * leftGain;
-      right_[first + i] += voice_[i] * rightGain;
-    }
+    const VoiceKey key{note.wave,   note.freq,  note.glideTo, note.length,
+                       note.attack, note.decay, note.lowpass, note.highpass};
+    auto [found, isNew] = voices_.try_emplace(key);
+    if (isNew) Render(note, noise, found->second);
+    return found->second;
   }
 
   // Scales to `peak` of full scale, so every clip sits at its intended loudness
@@ -170,22 +149,72 @@ private:
   // To the nearest, halves away from zero; the scale keeps every value within 16 bits.
   static std::int16_t Round(float value) { return static_cast<std::int16_t>(value + (value < 0.0F ? -0.5F : 0.5F)); }
 
-  // Fills voice_ with the raw wave, pitch sliding by `glide` a frame. A steady
+  static void Render(const Note& note, NoiseSource& noise, std::vector<float>& voice) {
+    const auto frames = static_cast<std::size_t>(std::lround(note.length * kRate));
+    voice.resize(frames);
+    const double glide =
+        note.glideTo > 0.0 && frames > 0 ? std::pow(note.glideTo / note.freq, 1.0 / static_cast<double>(frames)) : 1.0;
+    switch (note.wave) {
+    case Wave::Sine:
+      Oscillate<Wave::Sine>(voice, note.freq, glide, noise);
+      break;
+    case Wave::Triangle:
+      Oscillate<Wave::Triangle>(voice, note.freq, glide, noise);
+      break;
+    case Wave::Square:
+      Oscillate<Wave::Square>(voice, note.freq, glide, noise);
+      break;
+    case Wave::Saw:
+      Oscillate<Wave::Saw>(voice, note.freq, glide, noise);
+      break;
+    case Wave::Noise:
+      Oscillate<Wave::Noise>(voice, note.freq, glide, noise);
+      break;
+    }
+    if (note.lowpass > 0.0F) {
+      const float low = OnePole(note.lowpass);
+      float state = 0.0F;
+      for (float& value : voice) value = state += (value - state) * low;
+    }
+    if (note.highpass > 0.0F) {
+      const float high = OnePole(note.highpass);
+      float state = 0.0F;
+      for (float& value : voice) {
+        state += (value - state) * high;
+        value -= state;
+      }
+    }
+    const auto attack = std::min(frames, std::max<std::size_t>(1, static_cast<std::size_t>(note.attack * kRate)));
+    for (std::size_t i = 0; i < attack; ++i) voice[i] *= static_cast<float>(i) / static_cast<float>(attack);
+    const float decayPerFrame = std::exp(-1.0F / (note.decay * static_cast<float>(kRate)));
+    float level = 1.0F;
+    for (std::size_t i = attack; i < frames; ++i) {
+      voice[i] *= level;
+      level *= decayPerFrame;
+    }
+    // The last few milliseconds fade to silence, so no note ends on a click and a
+    // loop whose notes all end within it starts again where it ended.
+    const std::size_t release = std::min<std::size_t>(frames / 2, static_cast<std::size_t>(0.006 * kRate));
+    for (std::size_t i = frames - release; i < frames; ++i)
+      voice[i] *= static_cast<float>(frames - 1 - i) / static_cast<float>(release);
+  }
+
+  // Fills `voice` with the raw wave, pitch sliding by `glide` a frame. A steady
   // pitch finds each frame's phase from its index rather than from the frame
   // before, which lets the processor work on many frames at once.
   template <Wave kWave>
-  void Oscillate(double freq, double glide, NoiseSource& noise) {
+  static void Oscillate(std::vector<float>& voice, double freq, double glide, NoiseSource& noise) {
     if constexpr (kWave == Wave::Noise) {
-      for (float& value : voice_) value = noise.Next();
+      for (float& value : voice) value = noise.Next();
     } else if (glide == 1.0) {
       const double step = freq / kRate;
-      for (std::size_t i = 0; i < voice_.size(); ++i) {
+      for (std::size_t i = 0; i < voice.size(); ++i) {
         const double turns = static_cast<double>(i) * step;
-        voice_[i] = Sample<kWave>(turns - static_cast<double>(static_cast<std::int64_t>(turns)), step);
+        voice[i] = Sample<kWave>(turns - static_cast<double>(static_cast<std::int32_t>(turns)), step);
       }
     } else {
       double phase = 0.0;
-      for (float& value : voice_) {
+      for (float& value : voice) {
         const double step = freq / kRate;
         value = Sample<kWave>(phase, step);
         phase += step;
@@ -210,9 +239,19 @@ private:
     }
   }
 
+  // Everything of a note but where, how loud and to which side it plays.
+  struct VoiceKey {
+    Wave wave;
+    double freq, glideTo, length;
+    float attack, decay, lowpass, highpass;
+    auto operator<=>(const VoiceKey&) const = default;
+  };
+
   std::vector<float> left_;
   std::vector<float> right_;
-  std::vector<float> voice_; // one note at a time, kept to reuse its memory
+  bool loops_ = false;
+  std::map<VoiceKey, std::vector<float>> voices_;
+  std::vector<float> scratch_; // the latest noise burst, its memory reused
 };
 
 double Midi(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
@@ -404,10 +443,10 @@ SynthClip LevelFail() {
 // the last sample runs into the first as if the tune went on.
 SynthClip PlayArea() {
   constexpr double kBeat = 60.0 / 140.0;
+  constexpr double kEcho = kBeat * 0.75;
   constexpr int kBars = 4;
   const auto frames = static_cast<std::size_t>(std::lround(kBars * 4 * kBeat * kRate));
-  Mix band(frames);
-  Mix tune(frames);
+  Mix band(frames, true);
   NoiseSource noise(20);
   struct Bar {
     int root;
@@ -456,25 +495,17 @@ SynthClip PlayArea() {
         const int note = b.melody[static_cast<std::size_t>(beat * 2 + half)];
         if (note == 0) continue;
         const double start = at + half * kBeat / 2;
-        tune.Add({.start = start,
-                  .length = kBeat * 0.48,
-                  .freq = Midi(note),
-                  .wave = Wave::Triangle,
-                  .decay = 0.12F,
-                  .gain = 0.3F},
-                 noise);
-        tune.Add({.start = start, .length = kBeat * 0.48, .freq = Midi(note + 12), .decay = 0.06F, .gain = 0.08F},
-                 noise);
+        const Note pluck{.length = kBeat * 0.48, .freq = Midi(note), .wave = Wave::Triangle, .decay = 0.12F};
+        const Note shine{.length = kBeat * 0.48, .freq = Midi(note + 12), .decay = 0.06F};
+        // Each note again three eighths of a beat later, softer and to one side
+        // then the other: an echo, wrapping round the loop's end like the rest.
+        const float side = half == 0 ? -0.35F : 0.35F;
+        for (const auto& [when, gain, pan] : {std::tuple{start, 1.0F, 0.0F}, std::tuple{start + kEcho, 0.4F, side}}) {
+          band.Place(band.Voice(pluck, noise), when, 0.3F * gain, pan);
+          band.Place(band.Voice(shine, noise), when, 0.08F * gain, pan);
+        }
       }
     }
-  }
-  // The echo reads behind each sample around the loop, so the tune's last notes
-  // echo into its first beat as they would when the loop plays again.
-  const auto delay = static_cast<std::size_t>(std::lround(kBeat * 0.75 * kRate));
-  for (std::size_t i = 0; i < frames; ++i) {
-    const std::size_t back = (i + frames - delay) % frames;
-    band.Left()[i] += tune.Left()[i] + 0.15F * tune.Left()[back] + 0.25F * tune.Right()[back];
-    band.Right()[i] += tune.Right()[i] + 0.25F * tune.Left()[back] + 0.15F * tune.Right()[back];
   }
   return band.ToClip(0.45F, true);
 }
