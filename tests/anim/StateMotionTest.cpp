@@ -203,9 +203,10 @@ TEST_F(StateMotionTest, ImpossibleSettingsAreSaidWithTheObjectAndMadeStill) {
   EXPECT_THAT(log.Lines()[1].text, HasSubstr("Rate"));
   EXPECT_THAT(log.Lines()[2].text, HasSubstr("Blend"));
   SceneObject& sleeve = *figure->FindChild("Sleeve");
-  Enter(0, 16);
+  Enter(0, 2); // a Blend of 0: the sway is all there 1/60 s in
   EXPECT_NEAR(Signed(sleeve.LocalEulerAngles()).x, 0.0F, 1e-3F) << "the broken reach is 0";
-  EXPECT_GT(std::abs(Signed(sleeve.LocalEulerAngles()).y), 1.0F) << "the rest of the state moves";
+  EXPECT_NEAR(Signed(sleeve.LocalEulerAngles()).y, 20.0F * Sway(1.0F, kStep, 0.0F), 1e-2F)
+      << "the rest of the state moves";
   Enter(6, 16);
   EXPECT_NEAR(std::abs(glm::dot(sleeve.LocalRotation(), glm::quat(1.0F, 0.0F, 0.0F, 0.0F))), 1.0F, 1e-6F)
       << "a state with no rate holds its turn and sways nowhere";
