@@ -276,5 +276,26 @@ TEST_F(ShopLook, AGatheredFrameHasTheShelfBoxesCounterAndCharactersInIt) {
   }
 }
 
+// The promo's three characters are the same kind of figure, moved the same way.
+TEST_F(ShopLook, ThePromosCharactersRaiseTheirArmsWhenTheirStateChangesAndNotBefore) {
+  ASSERT_TRUE(world.LoadSceneNow("promo")) << ::testing::PrintToString(log.Texts());
+  std::vector<engine::SceneObject*> arms;
+  std::vector<glm::quat> rest;
+  for (const char* name : {"ShopCorner/Receptionist", "ShopCorner/Assistant", "ShopCorner/Customer"}) {
+    engine::SceneObject* figure = At(name).FindChild("Figure");
+    ASSERT_NE(figure, nullptr) << name;
+    arms.push_back(figure->FindChild("RightArm"));
+    ASSERT_NE(arms.back(), nullptr) << name;
+    rest.push_back(arms.back()->LocalRotation());
+  }
+  auto turned = [&](std::size_t i) {
+    return glm::degrees(glm::angle(glm::inverse(rest[i]) * arms[i]->LocalRotation()));
+  };
+  Seconds(6.9); // the customer walks from 5 s to 7 s; the states change from 7 s on
+  for (std::size_t i = 0; i < arms.size(); ++i) EXPECT_LT(turned(i), 0.5F) << arms[i]->Parent()->Parent()->Name();
+  Seconds(2.0);
+  for (std::size_t i = 0; i < arms.size(); ++i) EXPECT_GT(turned(i), 10.0F) << arms[i]->Parent()->Parent()->Name();
+}
+
 } // namespace
 } // namespace game::testing
