@@ -1,22 +1,27 @@
 // shoeshop: the game's executable.
 //
-//   shoeshop [--headless] [--seconds S] [--data-dir D]   play the game scene for S game seconds
+//   shoeshop [--window WxH] [--fullscreen] [--autoplay] [--data-dir D]
+//                                                        play in a window until it is closed
+//   shoeshop --screenshot FILE.png [--seconds S] [--autoplay] [--window WxH]
+//                                                        play S seconds offscreen, write the frame
+//   shoeshop --headless [--seconds S] [--data-dir D]     play the game scene for S game seconds
 //   shoeshop --headless --autoplay [--levels K] [--skill S] [--seed N] [--data-dir D]
 //                                                        the bot plays K levels, one JSON line each
 //   shoeshop --validate                                  check every file of the content folder
 //   shoeshop save show [--data-dir D]                    print the saved progress
 //   shoeshop save reset [--data-dir D]                   write the first-run progress
-//
-// Only the headless player exists so far; it prints the engine log.
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <system_error>
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "app/PauseOnLeave.h"
 #include "bot/Autoplayer.h"
 #include "bot/LevelRecorder.h"
 #include "engine/analytics/AnalyticsSettings.h"
@@ -31,6 +36,8 @@
 #include "engine/persist/Preferences.h"
 #include "engine/platform/EngineStages.h"
 #include "engine/platform/HeadlessBackend.h"
+#include "engine/platform/desktop/DesktopBackend.h"
+#include "engine/platform/desktop/Screenshot.h"
 #include "engine/time/FixedStepRunner.h"
 #include "game/GameData.h"
 #include "game/SaveData.h"
@@ -40,6 +47,7 @@ namespace {
 
 struct Options {
   double seconds = 10.0;
+  bool timed = false; // --seconds given
   float step = engine::FixedStepRunner::kDefaultStep;
   std::string scene = "Game";
   std::string content;
@@ -50,7 +58,15 @@ struct Options {
   bool headless = false;
   bool validate = false;
   bool autoplay = false;
+  glm::ivec2 window{720, 1280};
+  bool fullscreen = false;
+  std::string screenshot;
+  bool verbose = false;
 };
+
+// A screenshot plays this long when --seconds does not say: long enough for the
+// first customer to walk in and the HUD's entrances to end.
+constexpr double kScreenshotSeconds = 3.0;
 
 // No layout's time limit comes near this many game seconds: a level that has not
 // ended by then never will (its timer has stopped), and the run says so instead of
@@ -154,6 +170,80 @@ int Autoplay(engine::World& world, engine::EngineStages& stages, const Options& 
   return 0;
 }
 
+// A window until it is closed (or, with --seconds, for that long); with
+// --autoplay the bot plays in it for a person to watch.
+int PlayInWindow(engine::World& world, engine::EngineStages& stages, engine::desktop::DesktopBackend& backend,
+                 const Options& options) {
+  std::optional<bot::Autoplayer> player;
+  bot::LevelRecorder recorder;
+  if (options.autoplay) {
+    player.emplace(bot::Autoplayer::Settings{.skill = options.skill, .seed = options.seed, .step = options.step});
+    (void)recorder.AfterFrame(world, 0);
+  }
+  double played = 0.0;
+  while ((!options.timed || played < options.seconds) && backend.NewFrame(world)) {
+    if (player) player->BeforeFrame(world, stages.input.State());
+    world.Frame(backend.FrameSeconds());
+    backend.Present(world);
+    played += backend.FrameSeconds();
+    if (player)
+      if (const std::optional<bot::LevelResult> level = recorder.AfterFrame(world, player->TapCount()))
+        std::cout << level->Json() << std::endl;
+  }
+  engine::log::Info(fmt::format("shoeshop: played '{}' in a window for {} frames, {:.3f} s of game time",
+                                world.SceneName(), world.GetClock().Frame(), world.GetClock().Time()));
+  return 0;
+}
+
+// Plays the frames of S seconds at the offscreen step, draws the last and writes it.
+int TakeScreenshot(engine::World& world, engine::EngineStages& stages, engine::desktop::DesktopBackend& backend,
+                   const Options& options) {
+  std::optional<bot::Autoplayer> player;
+  if (options.autoplay)
+    player.emplace(bot::Autoplayer::Settings{
+        .skill = options.skill, .seed = options.seed, .step = engine::desktop::DesktopBackend::kOffscreenStep});
+  const double seconds = options.timed ? options.seconds : kScreenshotSeconds;
+  const std::uint64_t frames =
+      engine::FixedStepRunner(world, engine::desktop::DesktopBackend::kOffscreenStep).FramesIn(seconds);
+  for (std::uint64_t frame = 0; frame < frames && backend.NewFrame(world); ++frame) {
+    if (player) player->BeforeFrame(world, stages.input.State());
+    world.Frame(backend.FrameSeconds());
+  }
+  backend.Present(world);
+  std::vector<std::uint8_t> rgba;
+  std::string error;
+  const glm::ivec2 size = backend.DrawableSize();
+  if (!backend.ReadFrame(rgba)) {
+    engine::log::Error("screenshot: the frame drawn cannot be read back");
+    return 1;
+  }
+  if (!engine::desktop::WritePng(options.screenshot, size, rgba, error)) {
+    engine::log::Error(fmt::format("screenshot: {}", error));
+    return 1;
+  }
+  engine::log::Info(fmt::format("screenshot: wrote {} ({}x{}) after {:.3f} s of game time, {} draw calls",
+                                options.screenshot, size.x, size.y, world.GetClock().Time(), backend.LastDrawCalls()));
+  return 0;
+}
+
+// The window opens before the scene loads, so the music the scene starts at its
+// load reaches the mixer.
+int Desktop(engine::World& world, engine::EngineStages& stages, const Options& options) {
+  const bool shot = !options.screenshot.empty();
+  engine::desktop::DesktopBackend backend({.size = options.window, .fullscreen = options.fullscreen, .offscreen = shot},
+                                          stages.input.State());
+  if (!shot) backend.OnFocusLost(app::PauseOnLeave);
+  if (!backend.Init(world)) {
+    engine::log::Error(backend.Error());
+    return 1;
+  }
+  int result = 2;
+  if (world.LoadSceneNow(options.scene))
+    result = shot ? TakeScreenshot(world, stages, backend, options) : PlayInWindow(world, stages, backend, options);
+  backend.Shutdown(world);
+  return result;
+}
+
 int Play(engine::content::ContentFolder& content, const Options& options) {
   engine::Random::Seed(options.seed);
   // Before the world: its scene's colliders and agents leave these stages as it goes.
@@ -163,6 +253,7 @@ int Play(engine::content::ContentFolder& content, const Options& options) {
   engine::analytics::ServicesStage analytics;
   StartAnalytics(content, world, analytics);
   stages.AddTo(world);
+  if (!options.headless) return Desktop(world, stages, options);
   if (!world.LoadSceneNow(options.scene)) return 2;
   if (options.autoplay) return Autoplay(world, stages, options);
 
@@ -209,6 +300,40 @@ CLI::Validator WholeNumberIn(long long low, long long high, const std::string& r
           range, "range"};
 }
 
+// "WxH" in window points, each side within [low, high].
+CLI::Validator WindowSize(int low, int high, glm::ivec2& size) {
+  const std::string range = fmt::format("a window size WxH, each side from {} to {}", low, high);
+  return {[low, high, range, &size](std::string& text) -> std::string {
+            const std::size_t x = text.find('x');
+            int width = 0;
+            int height = 0;
+            const char* begin = text.data();
+            const char* end = text.data() + text.size();
+            bool parsed = x != std::string::npos;
+            if (parsed) {
+              const auto [widthEnd, widthError] = std::from_chars(begin, begin + x, width);
+              const auto [heightEnd, heightError] = std::from_chars(begin + x + 1, end, height);
+              parsed =
+                  widthError == std::errc() && widthEnd == begin + x && heightError == std::errc() && heightEnd == end;
+            }
+            if (!parsed) return fmt::format("{} is not a size; give {}", text, range);
+            if (width < low || width > high || height < low || height > high)
+              return fmt::format("{} is out of range; give {}", text, range);
+            size = {width, height};
+            return {};
+          },
+          range, "window size"};
+}
+
+CLI::Validator PngFile() {
+  return {[](std::string& text) -> std::string {
+            const std::filesystem::path file(text);
+            if (file.extension() == ".png" && !file.stem().empty()) return {};
+            return fmt::format("{} is not a .png file; give a file name ending in .png", text);
+          },
+          "FILE.png", "png file"};
+}
+
 CLI::Validator Seed() {
   const std::string range = "a whole number from 0 to 2^64 - 1";
   return {[range](std::string& text) -> std::string {
@@ -227,9 +352,11 @@ int main(int argc, char** argv) {
   CLI::App cli{"Shoe Shop: run a shoe shop, one customer at a time."};
   cli.fallthrough();
   Options options;
-  cli.add_flag("--headless", options.headless, "Play without a window (the only player so far)");
+  CLI::Option* headless = cli.add_flag("--headless", options.headless, "Play without a window, at the fixed step");
   // A day of play at the smallest step is 86.4 million frames: any count of them fits.
-  CLI::Option* seconds = cli.add_option("--seconds", options.seconds, "Seconds to play, at the fixed step")
+  CLI::Option* seconds = cli.add_option("--seconds", options.seconds,
+                                        "Seconds to play (headless: at the fixed step; a window closes after them; "
+                                        "a screenshot: 3 by default)")
                              ->check(NumberIn(0.0, 86400.0, "a number of seconds from 0 to 86400 (one day)"));
   cli.add_option("--step", options.step, "Seconds per frame")
       ->check(NumberIn(0.001, 1.0, "a number of seconds from 0.001 to 1"));
@@ -243,8 +370,19 @@ int main(int argc, char** argv) {
   cli.add_option("--skill", options.skill, "The bot's skill: 0 careless, 1 the best a person plays")
       ->check(NumberIn(0.0, 1.0, "a skill from 0 to 1"))
       ->needs(autoplay);
-  // The bot plays levels to their ends, not a span of time.
-  autoplay->excludes(seconds);
+  std::string windowText;
+  CLI::Option* window = cli.add_option("--window", windowText, "The window's size in points, WxH (720x1280)")
+                            ->check(WindowSize(100, 8192, options.window))
+                            ->excludes(headless);
+  CLI::Option* fullscreen =
+      cli.add_flag("--fullscreen", options.fullscreen, "Fill the screen with the window")->excludes(headless);
+  cli.add_option("--screenshot", options.screenshot,
+                 "Play offscreen (no display needed) for --seconds and write the last frame to this PNG file")
+      ->check(PngFile())
+      ->excludes(headless)
+      ->excludes(fullscreen);
+  (void)window;
+  cli.add_flag("--verbose", options.verbose, "Also print the debug lines (timings, rumble pulses)");
   cli.add_option("--content", options.content, "The content folder (default: the one next to the executable)");
   cli.add_option("--data-dir", options.dataDir,
                  "Where progress and settings are kept (default: the user's data folder)");
@@ -254,6 +392,14 @@ int main(int argc, char** argv) {
   CLI::App* show = save->add_subcommand("show", "Print the five progress values, or why the file is damaged");
   CLI::App* reset = save->add_subcommand("reset", "Write the first-run progress");
   CLI11_PARSE(cli, argc, argv);
+  options.timed = seconds->count() > 0;
+  engine::log::SetDebug(options.verbose);
+  // The bot plays levels to their ends, not a span of time; only a screenshot
+  // takes a span, to say when the picture is taken.
+  if (options.autoplay && options.timed && options.screenshot.empty()) {
+    std::cerr << "--seconds excludes --autoplay (except with --screenshot): the bot plays whole levels\n";
+    return 2;
+  }
 
   if (show->parsed() || reset->parsed()) {
     if (!UseDataFolder(options.dataDir)) return 2;

@@ -1,1 +1,400 @@
+// The window back end under SDL's offscreen driver: SDL events pushed as a
+// window system would send them, frames run through NewFrame, World::Frame and
+// Present, with a clock the test moves.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
+
+#include "app/PauseOnLeave.h"
+#include "bot/Autoplayer.h"
+#include "engine/camera/Screen.h"
+#include "engine/input/InputState.h"
+#include "engine/persist/AtomicFile.h"
+#include "engine/platform/desktop/DesktopBackend.h"
+#include "engine/platform/desktop/SdlHaptics.h"
+#include "engine/platform/desktop/SdlInput.h"
+#include "engine/ui/UIRect.h"
+#include "game/GameManager.h"
+#include "tests/game/GameFixture.h"
+
+namespace game::testing {
+namespace {
+
+using engine::TouchPhase;
+using engine::desktop::DesktopBackend;
+using engine::desktop::SdlInput;
+
+constexpr double kStep = 1.0 / 60.0;
+
+class WindowTest : public GameTest {
+protected:
+  WindowTest() : backend({.size = {720, 1280}, .offscreen = true}, stages.input.State()) {
+    backend.UseClock([this] { return now; });
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(backend.Init(world)) << backend.Error();
+    backend.OnFocusLost(app::PauseOnLeave);
+  }
+
+  void TearDown() override {
+    backend.Shutdown(world);
+    engine::screen::ResetSize();
+  }
+
+  // One frame through the back end, `seconds` of real time after the last;
+  // false when the back end ended the loop.
+  bool Frame(double seconds = kStep) {
+    now += seconds;
+    if (!backend.NewFrame(world)) return false;
+    world.Frame(backend.FrameSeconds());
+    backend.Present(world);
+    return true;
+  }
+
+  void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+  void PushWindow(SDL_WindowEventID what) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = backend.WindowId();
+    event.window.event = static_cast<Uint8>(what);
+    Push(event);
+  }
+  // A finger at `at`, screen points, on touch device 7.
+  void PushFinger(Uint32 type, SDL_FingerID finger, glm::vec2 at) {
+    SDL_Event event{};
+    event.type = type;
+    event.tfinger.touchId = 7;
+    event.tfinger.fingerId = finger;
+    event.tfinger.x = at.x / engine::screen::Size().x;
+    event.tfinger.y = at.y / engine::screen::Size().y;
+    event.tfinger.windowID = backend.WindowId();
+    Push(event);
+  }
+  void PushButton(Uint32 type, glm::ivec2 at, Uint32 which = 0) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.windowID = backend.WindowId();
+    event.button.which = which;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = at.x;
+    event.button.y = at.y;
+    Push(event);
+  }
+  void PushMotion(glm::ivec2 to, Uint32 which = 0) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = backend.WindowId();
+    event.motion.which = which;
+    event.motion.x = to.x;
+    event.motion.y = to.y;
+    Push(event);
+  }
+  void PushKey(Uint32 type, SDL_Keycode key) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.windowID = backend.WindowId();
+    event.key.keysym.sym = key;
+    Push(event);
+  }
+
+  const engine::InputState& Input() { return stages.input.State(); }
+
+  std::vector<std::uint8_t> SaveBytes() const {
+    return engine::ReadWholeFile(SavePath()).value_or(std::vector<std::uint8_t>{});
+  }
+
+  double now = 0.0;
+  DesktopBackend backend;
+};
+
+void ExpectNear(glm::vec2 actual, glm::vec2 expected, const char* what) {
+  EXPECT_LT(glm::distance(actual, expected), 0.01F)
+      << what << ": (" << actual.x << ", " << actual.y << "), not (" << expected.x << ", " << expected.y << ")";
+}
+
+// ---- Input ---------------------------------------------------------------------
+
+TEST_F(WindowTest, AFingerDownMovedAndUpIsATouchWithThosePhasesAtItsScreenPoints) {
+  PushFinger(SDL_FINGERDOWN, 90001, {180, 320});
+  ASSERT_TRUE(Frame());
+  ASSERT_EQ(Input().TouchCount(), 1);
+  const int id = Input().GetTouch(0).fingerId;
+  EXPECT_EQ(Input().GetTouch(0).phase, TouchPhase::Began);
+  ExpectNear(Input().GetTouch(0).position, {180, 320}, "down");
+  EXPECT_TRUE(Input().PointerWentDown()) << "the first finger is the primary pointer";
+  EXPECT_TRUE(Input().SupportsTouch()) << "a finger shows the window has touch";
+
+  PushFinger(SDL_FINGERMOTION, 90001, {200, 300});
+  ASSERT_TRUE(Frame());
+  ASSERT_EQ(Input().TouchCount(), 1);
+  EXPECT_EQ(Input().GetTouch(0).fingerId, id);
+  EXPECT_EQ(Input().GetTouch(0).phase, TouchPhase::Moved);
+  ExpectNear(Input().GetTouch(0).deltaPosition, {20, -20}, "movement");
+
+  // A second finger of the same device is a touch of its own, with another id.
+  PushFinger(SDL_FINGERDOWN, 90002, {500, 900});
+  PushFinger(SDL_FINGERUP, 90001, {210, 300});
+  ASSERT_TRUE(Frame());
+  ASSERT_EQ(Input().TouchCount(), 2);
+  EXPECT_EQ(Input().GetTouch(0).phase, TouchPhase::Ended);
+  ExpectNear(Input().GetTouch(0).position, {210, 300}, "up");
+  EXPECT_EQ(Input().GetTouch(1).phase, TouchPhase::Began);
+  EXPECT_NE(Input().GetTouch(1).fingerId, id);
+  EXPECT_TRUE(Input().PointerWentUp());
+
+  PushFinger(SDL_FINGERUP, 90002, {500, 900});
+  ASSERT_TRUE(Frame());
+  ASSERT_TRUE(Frame());
+  EXPECT_EQ(Input().TouchCount(), 0);
+}
+
+TEST_F(WindowTest, TheMouseDrivesThePrimaryPointerAndIsOneTouch) {
+  PushMotion({40, 50});
+  ASSERT_TRUE(Frame());
+  ExpectNear(Input().PointerPosition(), {40, 50}, "hover");
+  EXPECT_FALSE(Input().PointerHeld());
+  EXPECT_EQ(Input().TouchCount(), 0) << "a mouse not pressed is no finger";
+
+  PushButton(SDL_MOUSEBUTTONDOWN, {100, 200});
+  ASSERT_TRUE(Frame());
+  EXPECT_TRUE(Input().PointerWentDown());
+  ASSERT_EQ(Input().TouchCount(), 1);
+  EXPECT_EQ(Input().GetTouch(0).fingerId, SdlInput::kMouseFinger);
+  EXPECT_EQ(Input().GetTouch(0).phase, TouchPhase::Began);
+
+  PushMotion({130, 260});
+  ASSERT_TRUE(Frame());
+  ExpectNear(Input().PointerPosition(), {130, 260}, "drag");
+  ExpectNear(Input().GetTouch(0).deltaPosition, {30, 60}, "drag movement");
+
+  PushButton(SDL_MOUSEBUTTONUP, {130, 260});
+  ASSERT_TRUE(Frame());
+  EXPECT_TRUE(Input().PointerWentUp());
+  EXPECT_EQ(Input().GetTouch(0).phase, TouchPhase::Ended);
+
+  // What SDL makes up from a finger is not the mouse: the finger is there as itself.
+  PushButton(SDL_MOUSEBUTTONDOWN, {300, 300}, SDL_TOUCH_MOUSEID);
+  ASSERT_TRUE(Frame());
+  EXPECT_FALSE(Input().PointerWentDown());
+  EXPECT_EQ(Input().TouchCount(), 0);
+}
+
+TEST_F(WindowTest, TheWheelIsTheScrollAxisPositiveAwayFromTheUser) {
+  struct Case {
+    Sint32 y;
+    float precise;
+    Uint32 direction;
+    float notches;
+  };
+  for (const Case& c : {Case{1, 0.0F, SDL_MOUSEWHEEL_NORMAL, 1.0F}, Case{-2, 0.0F, SDL_MOUSEWHEEL_NORMAL, -2.0F},
+                        Case{1, 0.0F, SDL_MOUSEWHEEL_FLIPPED, -1.0F}, Case{0, 0.25F, SDL_MOUSEWHEEL_NORMAL, 0.25F}}) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.windowID = backend.WindowId();
+    event.wheel.y = c.y;
+    event.wheel.preciseY = c.precise != 0.0F ? c.precise : static_cast<float>(c.y);
+    event.wheel.direction = c.direction;
+    Push(event);
+    ASSERT_TRUE(Frame());
+    EXPECT_FLOAT_EQ(Input().ScrollWheel(), c.notches) << "y " << c.y << " direction " << c.direction;
+    ASSERT_TRUE(Frame());
+    EXPECT_FLOAT_EQ(Input().ScrollWheel(), 0.0F) << "a notch is turned on one frame only";
+  }
+}
+
+TEST_F(WindowTest, CtrlWhileDraggingTheMouseMakesASecondFingerMirroredAboutWhereTheDragBegan) {
+  ASSERT_FALSE(Input().SupportsTouch());
+  PushKey(SDL_KEYDOWN, SDLK_LCTRL);
+  PushButton(SDL_MOUSEBUTTONDOWN, {300, 600});
+  ASSERT_TRUE(Frame());
+  EXPECT_EQ(Input().TouchCount(), 1) << "two fingers on one point would pinch from nothing";
+
+  PushMotion({340, 610});
+  ASSERT_TRUE(Frame());
+  ASSERT_EQ(Input().TouchCount(), 2);
+  EXPECT_EQ(Input().GetTouch(1).fingerId, SdlInput::kMirrorFinger);
+  ExpectNear(Input().GetTouch(0).position, {340, 610}, "mouse finger");
+  ExpectNear(Input().GetTouch(1).position, {260, 590}, "mirrored finger");
+
+  PushMotion({400, 600});
+  ASSERT_TRUE(Frame());
+  ExpectNear(Input().GetTouch(1).position, {200, 600}, "mirrored finger moved");
+  EXPECT_EQ(Input().GetTouch(1).phase, TouchPhase::Moved);
+
+  // Letting Ctrl go ends the pinch; the drag goes on with one finger.
+  PushKey(SDL_KEYUP, SDLK_LCTRL);
+  ASSERT_TRUE(Frame());
+  EXPECT_EQ(Input().GetTouch(1).phase, TouchPhase::Ended);
+  PushMotion({420, 600});
+  ASSERT_TRUE(Frame());
+  EXPECT_EQ(Input().TouchCount(), 1);
+  PushButton(SDL_MOUSEBUTTONUP, {420, 600});
+  ASSERT_TRUE(Frame());
+  ASSERT_TRUE(Frame());
+  EXPECT_EQ(Input().TouchCount(), 0);
+
+  // With a touch screen the fingers pinch by themselves.
+  stages.input.State().SetSupportsTouch(true);
+  PushKey(SDL_KEYDOWN, SDLK_RCTRL);
+  PushButton(SDL_MOUSEBUTTONDOWN, {300, 600});
+  ASSERT_TRUE(Frame());
+  PushMotion({340, 600});
+  ASSERT_TRUE(Frame());
+  EXPECT_EQ(Input().TouchCount(), 1);
+}
+
+// ---- The window and its loop ----------------------------------------------------
+
+TEST_F(WindowTest, TheGameIsToldTheRealFrameTimeClampedForAStall) {
+  struct Case {
+    double real;
+    float told;
+  };
+  for (const Case& c : {Case{kStep, static_cast<float>(kStep)}, Case{0.05, 0.05F},
+                        Case{0.25, DesktopBackend::kMaxFrameSeconds}, Case{30.0, DesktopBackend::kMaxFrameSeconds}}) {
+    const double before = world.GetClock().Time();
+    ASSERT_TRUE(Frame(c.real));
+    EXPECT_FLOAT_EQ(backend.FrameSeconds(), c.told) << c.real << " s of real time";
+    EXPECT_NEAR(world.GetClock().Time() - before, c.told, 1e-6) << "game time after " << c.real << " s";
+  }
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsTheLoop) {
+  for (const bool quit : {false, true}) {
+    ASSERT_TRUE(Frame());
+    if (quit) {
+      SDL_Event event{};
+      event.type = SDL_QUIT;
+      Push(event);
+    } else {
+      PushWindow(SDL_WINDOWEVENT_CLOSE);
+    }
+    EXPECT_FALSE(Frame()) << (quit ? "quit" : "window closed");
+  }
+}
+
+TEST_F(WindowTest, LosingFocusDuringALevelShowsThePausePageAndLeavesTheSaveFileAsItWas) {
+  StartLevel(2);
+  ASSERT_TRUE(Frame());
+  ASSERT_TRUE(GameManager::GameRunning);
+  const std::vector<std::uint8_t> saved = SaveBytes();
+  ASSERT_FALSE(saved.empty());
+  const double gameTime = world.GetClock().Time();
+
+  PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+  ASSERT_TRUE(Frame());
+  EXPECT_TRUE(ShownAt("Canvas/PausePage"));
+  EXPECT_TRUE(ShownAt("Canvas/IngamePage")) << "the pause page lies over the HUD";
+  EXPECT_FALSE(GameManager::GameRunning);
+  ASSERT_TRUE(Frame(0.5));
+  EXPECT_DOUBLE_EQ(world.GetClock().Time(), gameTime) << "game time stands still from the frame focus went";
+  EXPECT_EQ(SaveBytes(), saved);
+
+  // Back again with the pause page up, or with the level decided: nothing more.
+  PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+  PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+  ASSERT_TRUE(Frame());
+  EXPECT_TRUE(ShownAt("Canvas/PausePage"));
+  Click("Canvas/PausePage/CloseButton");
+  ASSERT_TRUE(GameManager::GameRunning);
+  Win();
+  PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+  ASSERT_TRUE(Frame());
+  EXPECT_FALSE(ShownAt("Canvas/PausePage")) << "a decided level is not paused";
+}
+
+TEST_F(WindowTest, AResizedWindowKeepsTheScreenAtItsSizeAndTheCanvasInProportion) {
+  StartLevel(2);
+  ASSERT_TRUE(Frame());
+  const auto* pause = At("Canvas/IngamePage/PauseButton").GetComponent<engine::UIRect>();
+  ASSERT_NE(pause, nullptr);
+  const glm::vec2 centre = pause->ScreenCentre();
+
+  SDL_SetWindowSize(SDL_GetWindowFromID(backend.WindowId()), 360, 640);
+  ASSERT_TRUE(Frame());
+  EXPECT_EQ(backend.WindowSize(), glm::ivec2(360, 640));
+  ExpectNear(engine::screen::Size(), {360, 640}, "screen");
+  ExpectNear(pause->ScreenCentre(), centre * 0.5F, "the pause button's centre at half size");
+  EXPECT_EQ(backend.DrawableSize(), glm::ivec2(360, 640));
+}
+
+// The bot picks its taps from the screen as it is drawn; each goes in as SDL
+// finger events, down on one frame and up on the next, and nothing else drives
+// the game.
+TEST_F(WindowTest, ALevelPlayedThroughSdlEventsReachesItsResultPage) {
+  StartLevel(1);
+  bot::Autoplayer player({.skill = 1.0, .seed = 2, .step = static_cast<float>(kStep)});
+  engine::InputState scratch; // the bot's own queue, thrown away: its taps go in as SDL events
+  SDL_FingerID finger = 1;
+  std::optional<glm::vec2> lift;
+  bool shown = false;
+  for (int frame = 0; frame < 90 * 60 && !shown; ++frame) {
+    if (lift) {
+      PushFinger(SDL_FINGERUP, finger++, *lift);
+      lift.reset();
+    }
+    const std::uint64_t taps = player.TapCount();
+    player.BeforeFrame(world, scratch);
+    scratch.Apply(now);
+    if (player.TapCount() != taps) {
+      PushFinger(SDL_FINGERDOWN, finger, player.Taps().back().at);
+      lift = player.Taps().back().at;
+    }
+    ASSERT_TRUE(Frame());
+    shown = ShownAt("Canvas/LevelCompletePage");
+  }
+  EXPECT_TRUE(shown) << "no result page after " << player.TapCount() << " taps";
+  EXPECT_TRUE(GameManager::LevelCompletedBool);
+  EXPECT_GE(player.TapCount(), 5U);
+}
+
+// ---- Haptics -------------------------------------------------------------------
+
+// Without a device that rumbles (none under the offscreen driver) each pulse is a
+// debug line when it comes due, so the lines show the pattern's timing.
+TEST(SdlHapticsTest, EachPulseComesDueAfterThePulseBeforeAndTheGapAndANewPatternReplacesTheRest) {
+  engine::CaptureSink log;
+  engine::log::SetDebug(true);
+  double now = 0.0;
+  engine::desktop::SdlHaptics haptics([&now] { return now; });
+  const auto pulses = [&log] {
+    std::vector<std::string> lines;
+    for (const auto& line : log.Lines())
+      if (line.level == engine::LogLevel::Debug) lines.push_back(line.text);
+    return lines;
+  };
+
+  haptics.Play(engine::HapticKind::Success, engine::PatternOf(engine::HapticKind::Success));
+  EXPECT_EQ(pulses(), std::vector<std::string>{"haptics: success pulse 1 of 2: 0.030 s at 0.50"});
+  now = 0.03 + engine::kPulseGapSeconds - 0.005;
+  haptics.Update();
+  EXPECT_EQ(pulses().size(), 1U) << "the second pulse waits for the first and the gap";
+  now = 0.03 + engine::kPulseGapSeconds + 0.001;
+  haptics.Update();
+  EXPECT_EQ(pulses().back(), "haptics: success pulse 2 of 2: 0.040 s at 1.00");
+  EXPECT_EQ(haptics.Pending(), 0U);
+
+  log.Clear();
+  haptics.Play(engine::HapticKind::Failure, engine::PatternOf(engine::HapticKind::Failure));
+  now += 0.01;
+  haptics.Play(engine::HapticKind::Selection, engine::PatternOf(engine::HapticKind::Selection));
+  now += 1.0;
+  haptics.Update();
+  EXPECT_EQ(pulses(), (std::vector<std::string>{"haptics: failure pulse 1 of 3: 0.050 s at 1.00",
+                                                "haptics: selection pulse 1 of 1: 0.010 s at 0.30"}));
+
+  engine::log::SetDebug(false);
+  log.Clear();
+  haptics.Play(engine::HapticKind::HeavyImpact, engine::PatternOf(engine::HapticKind::HeavyImpact));
+  EXPECT_TRUE(log.Lines().empty()) << "debug lines are off unless asked for";
+}
+
+} // namespace
+} // namespace game::testing
