@@ -17,6 +17,10 @@ namespace {
 
 constexpr double kRate = kSynthSampleRate;
 constexpr double kTau = 6.283185307179586;
+// Peaks as shares of full scale: the music under one sound at its loudest stays
+// below full scale, so the mixer never has to clip the pair.
+constexpr float kMusicPeak = 0.32F;
+constexpr float kEffectPeak = 0.65F;
 
 // The standard library's generators and distributions may differ between library
 // versions; this one is ours, so the same seed is the same noise everywhere.
@@ -297,7 +301,7 @@ SynthClip Collected() {
            .lowpass = 5000},
           noise);
   mix.Add({.start = 0.075, .length = 0.42, .freq = Midi(100), .decay = 0.1F, .gain = 0.15F}, noise);
-  return mix.ToClip(0.7F, false);
+  return mix.ToClip(kEffectPeak, false);
 }
 
 // Cash counting up: quick bell pips climbing a pentatonic scale over a shimmer.
@@ -310,7 +314,7 @@ SynthClip CoinsAdded() {
   }
   mix.Add({.length = 0.85, .wave = Wave::Noise, .attack = 0.05F, .decay = 0.25F, .gain = 0.06F, .highpass = 7000},
           noise);
-  return mix.ToClip(0.7F, false);
+  return mix.ToClip(kEffectPeak, false);
 }
 
 // The wrong box: two low, rough buzzes, the second lower.
@@ -339,7 +343,7 @@ SynthClip Wrong() {
              .lowpass = 600},
             noise);
   }
-  return mix.ToClip(0.7F, false);
+  return mix.ToClip(kEffectPeak, false);
 }
 
 // Confetti: a pop with a thump under it, then paper crackling as it falls.
@@ -362,7 +366,7 @@ SynthClip PaperBlast() {
              .highpass = 2500},
             noise);
   }
-  return mix.ToClip(0.7F, false);
+  return mix.ToClip(kEffectPeak, false);
 }
 
 // The target page: three bell strikes rising through a fifth and an octave.
@@ -374,7 +378,7 @@ SynthClip TargetPage() {
     AddBell(mix, noise, 0.18 * static_cast<double>(i), Midi(kStrikes[i]), 1.3 - 0.18 * static_cast<double>(i), 0.35F,
             -0.3F + 0.3F * static_cast<float>(i));
   }
-  return mix.ToClip(0.7F, false);
+  return mix.ToClip(kEffectPeak, false);
 }
 
 // Level complete: a brassy major arpeggio up to a held chord and a cymbal.
@@ -403,7 +407,7 @@ SynthClip LevelComplete() {
            .gain = 0.12F,
            .highpass = 5000},
           noise);
-  return mix.ToClip(0.7F, false);
+  return mix.ToClip(kEffectPeak, false);
 }
 
 // Level failed: three sagging steps down, the last sliding away.
@@ -434,7 +438,7 @@ SynthClip LevelFail() {
   };
   for (std::size_t i = 0; i < kSteps.size(); ++i) horn(0.3 * static_cast<double>(i), 0.28, Midi(kSteps[i]), 0.0, 0.5F);
   horn(0.9, 0.9, Midi(64), Midi(57), 0.6F);
-  return mix.ToClip(0.7F, false);
+  return mix.ToClip(kEffectPeak, false);
 }
 
 // The play-area music: four bars at 140 beats a minute (a beat is a whole 18900
@@ -507,7 +511,7 @@ SynthClip PlayArea() {
       }
     }
   }
-  return band.ToClip(0.45F, true);
+  return band.ToClip(kMusicPeak, true);
 }
 
 SynthClip Blip() {
