@@ -39,8 +39,8 @@ private:
   std::uint32_t state_;
 };
 
-// A table lookup instead of std::sin per sample keeps making every clip within a
-// few milliseconds.
+// A table lookup costs a fraction of a std::sin, and a start-up makes millions
+// of samples.
 constexpr int kSineSize = 4096;
 const std::array<float, kSineSize + 1> kSineTable = [] {
   std::array<float, kSineSize + 1> values{};
@@ -118,7 +118,7 @@ public:
 
   // The note's sound at full gain, centred. A tone of the same shape and pitch is
   // made once and placed wherever it plays: tunes repeat their notes, and making
-  // each only once keeps all clips within a few milliseconds. Noise is made afresh
+  // each only once more than halves the music's cost. Noise is made afresh
   // each time, so no two bursts of it are the same.
   const std::vector<float>& Voice(const Note& note, NoiseSource& noise) {
     if (note.wave == Wave::Noise) {

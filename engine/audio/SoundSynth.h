@@ -10,7 +10,8 @@
 // gives the same bytes on every run (the noise comes from a seeded generator of
 // our own, not the standard library's). The play-area music is a tune of a few bars
 // whose end leads into its start, to be looped; every other clip is a one-shot of
-// at most a few seconds. All of them together take a few milliseconds to make.
+// at most a few seconds. Making them all costs about 20 ms of one core at -O2,
+// most of it the music (bench/SoundSynthBench.cpp).
 
 #include <cstdint>
 #include <span>
