@@ -3,12 +3,40 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "engine/camera/Screen.h"
 #include "engine/core/SceneObject.h"
+#include "engine/log/Log.h"
 
 namespace engine {
 
 ENGINE_REGISTER_COMPONENT(UIRect);
+
+namespace {
+
+bool Finite(float value) { return std::isfinite(value); }
+bool Extent(float value) { return std::isfinite(value) && value >= 0.0F; }
+
+// Checks x and y of one setting; a refused one is named with what it was and made `safe`.
+void Repair(const SceneObject& object, const char* name, glm::vec3& setting, float safe, bool (*usable)(float),
+            const char* want) {
+  if (usable(setting.x) && usable(setting.y)) return;
+  const glm::vec2 was{setting.x, setting.y};
+  for (int i = 0; i < 2; ++i)
+    if (!usable(setting[i])) setting[i] = safe;
+  log::Error(fmt::format("ui: the rect of '{}' has {} ({}, {}), which must be {}; using ({}, {})", object.Name(), name,
+                         was.x, was.y, want, setting.x, setting.y));
+}
+
+} // namespace
+
+void UIRect::OnCreate() {
+  Repair(Object(), "Anchor", Anchor, 0.5F, Finite, "finite");
+  Repair(Object(), "Offset", Offset, 0.0F, Finite, "finite");
+  Repair(Object(), "Size", Size, 0.0F, Extent, "0 or more");
+  Repair(Object(), "Pivot", Pivot, 0.5F, Finite, "finite");
+}
 
 float UIRect::CanvasScale(float screenWidth, float screenHeight) {
   const float scale = std::min(screenWidth / kReferenceWidth, screenHeight / kReferenceHeight);

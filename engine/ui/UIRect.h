@@ -18,6 +18,10 @@
 // Rects follow the game's axes: x to the right, y up, (0,0) the screen's
 // lower-left corner. Only x and y are used; z is kept for the scene file's vectors.
 //
+// An impossible setting (an anchor, offset or pivot that is not a finite number, a
+// size below 0 or not a number) is logged at creation with the object's name and
+// made safe: an anchor or pivot 0.5, an offset 0, a size 0.
+//
 // Rects are computed on demand, walking up the parents: cheap for the shallow
 // trees of a phone UI, and never stale after a parent moves or the screen resizes.
 // ScreenRect, Holds, ScreenCentre and the drawing (DrawList.h) all place an
@@ -70,6 +74,8 @@ public:
   bool Holds(const glm::vec2& screenPoint) const;
   // Where a tap lands on the middle of the element.
   glm::vec2 ScreenCentre() const;
+
+  void OnCreate() override;
 
   glm::vec3 Anchor{0.5F, 0.5F, 0.0F};
   glm::vec3 Offset{0.0F, 0.0F, 0.0F};   // reference pixels

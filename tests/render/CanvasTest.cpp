@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -157,6 +158,70 @@ TEST_F(Canvas, AnImageWithoutARectIsACoinCentredOnItsPositionInCanvasPixels) {
     ASSERT_EQ(list.ui.size(), 1U);
     EXPECT_EQ(list.ui[0].sprite, "coin");
     EXPECT_TRUE(DrawnAt(list.ui[0], c.x, c.y, c.edge, c.edge));
+  }
+}
+
+TEST_F(Canvas, ARectsImpossibleSettingsAreNamedAtCreationAndMadeSafe) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  const struct {
+    glm::vec3 UIRect::*field;
+    glm::vec3 value;
+    const char* message;
+    float x, y, width, height; // the rect then, screen points (top-left, y down)
+  } cases[] = {
+      {&UIRect::Size,
+       {-50, 20, 0},
+       "ui: the rect of 'Badge' has Size (-50, 20), which must be 0 or more; using (0, 20)",
+       360,
+       630,
+       0,
+       20},
+      {&UIRect::Size,
+       {kNaN, 20, 0},
+       "ui: the rect of 'Badge' has Size (nan, 20), which must be 0 or more; using (0, 20)",
+       360,
+       630,
+       0,
+       20},
+      {&UIRect::Anchor,
+       {kNaN, 1, 0},
+       "ui: the rect of 'Badge' has Anchor (nan, 1), which must be finite; using (0.5, 1)",
+       310,
+       -50,
+       100,
+       100},
+      {&UIRect::Offset,
+       {kInfinity, 10, 0},
+       "ui: the rect of 'Badge' has Offset (inf, 10), which must be finite; using (0, 10)",
+       310,
+       580,
+       100,
+       100},
+      {&UIRect::Pivot,
+       {0, -kInfinity, 0},
+       "ui: the rect of 'Badge' has Pivot (0, -inf), which must be finite; using (0, 0.5)",
+       360,
+       590,
+       100,
+       100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    log.Clear();
+    SceneObject* badge = nullptr;
+    {
+      World::BuildScope scope(world); // the setting is in place before the creation step, as a file's is
+      badge = &Element("Badge", {0.5F, 0.5F, 0}, {0, 0, 0}, {100, 100, 0}, {0.5F, 0.5F, 0});
+      badge->GetComponent<UIRect>()->*c.field = c.value;
+      Image(*badge, "badge");
+    }
+    EXPECT_THAT(log.Texts(), ::testing::ElementsAre(c.message));
+    Gather({720, 1280});
+    ASSERT_EQ(list.ui.size(), 1U);
+    EXPECT_TRUE(DrawnAt(list.ui[0], c.x, c.y, c.width, c.height));
+    world.Remove(*badge);
+    Frames(1);
   }
 }
 
