@@ -11,9 +11,9 @@
 namespace engine::desktop {
 namespace {
 
-constexpr int kSegments = 16; // round an axis
-constexpr int kRings = 10;    // pole to pole on a sphere
-constexpr int kBend = 4;      // along a quarter turn of a rounded edge, corner or cap
+constexpr int kSegments = 10; // round an axis
+constexpr int kRings = 6;     // pole to pole on a sphere
+constexpr int kBend = 2;      // along a quarter turn of a rounded edge, corner or cap
 constexpr float kQuarter = std::numbers::pi_v<float> / 2.0F;
 constexpr float kTurn = 2.0F * std::numbers::pi_v<float>;
 

@@ -15,7 +15,8 @@
 // Shapes fill the box of `size` centred on the origin, as engine/render/DrawList.h
 // defines each. Triangles show counter-clockwise on screen seen from outside
 // (OpenGL's front faces, with the world's x right, y up and z forward). The look is
-// low-poly on purpose: sixteen segments round an axis.
+// low-poly on purpose: ten segments round an axis, a right angle bent in two
+// steps, which also keeps a crowd of figures cheap for a software renderer.
 
 #include <cstdint>
 #include <vector>

@@ -1,0 +1,38 @@
+#pragma once
+// GlWindow: a hidden window holding an OpenGL 3.3 core context, current on the
+// calling thread: somewhere for a GlRenderer to draw when no one is to see it
+// (benchmarks, pictures written without a display). The game's own window is
+// DesktopBackend's.
+//
+//   engine::desktop::GlWindow window;
+//   if (!window.Open({720, 1280}, error)) ...   // SDL's offscreen driver needs no display
+//   renderer.Init(error); renderer.Draw(list, window.Size()); ...
+//   renderer.Shutdown(); window.Close();        // the renderer first, while the context lives
+
+#include <memory>
+#include <string>
+
+#include <glm/vec2.hpp>
+
+namespace engine::desktop {
+
+class GlWindow {
+public:
+  GlWindow();
+  ~GlWindow();
+  GlWindow(const GlWindow&) = delete;
+  GlWindow& operator=(const GlWindow&) = delete;
+
+  // False, with `error` saying why, when no window or no 3.3 core context can be
+  // had; nothing stays open then. [Limit: size x and y > 0]
+  bool Open(glm::ivec2 size, std::string& error);
+  // Pixels of the frame, which may differ from the points asked on a high-density display.
+  glm::ivec2 Size() const;
+  void Close();
+
+private:
+  struct Sdl;
+  std::unique_ptr<Sdl> sdl_;
+};
+
+} // namespace engine::desktop
