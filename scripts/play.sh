@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds the game optimised, and plays it. Arguments go to the game,
-# for example: scripts/play.sh --seconds 30 (the default plays one first level
-# to its end: 130 s of game time, which headless takes well under a second)
+# Sets up, builds the game optimised, and plays it. With no arguments the game
+# opens in a window (or says why it cannot: no display, no OpenGL 3.3). Arguments
+# go to the game, for example: scripts/play.sh --autoplay (watch the bot play),
+# scripts/play.sh --headless --seconds 130 (one first level, no window).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -13,5 +14,4 @@ if ! cmake --build "$build" -j "$(nproc)" --target shoeshop >"$build/build.log" 
   cat "$build/build.log" >&2
   exit 1
 fi
-if [ $# -eq 0 ]; then set -- --headless --seconds 130; fi
 exec "$build/app/shoeshop" "$@"
