@@ -146,10 +146,6 @@ def ref(name):
     return {"ref": "#" + name}
 
 
-def hidden(name):
-    return {"name": name, "active": False}
-
-
 def stand(n):
     x, z = PLACES[(n - 1) % len(PLACES)]
     return {
