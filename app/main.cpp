@@ -54,6 +54,7 @@ struct Options {
   std::string dataDir;
   std::uint64_t seed = 1;
   std::int32_t levels = 1;
+  bool levelsGiven = false; // --levels given: a window's bot stops after them
   double skill = 1.0;
   bool headless = false;
   bool validate = false;
@@ -181,14 +182,17 @@ int PlayInWindow(engine::World& world, engine::EngineStages& stages, engine::des
     (void)recorder.AfterFrame(world, 0);
   }
   double played = 0.0;
+  std::int32_t finished = 0;
   while ((!options.timed || played < options.seconds) && backend.NewFrame(world)) {
     if (player) player->BeforeFrame(world, stages.input.State());
     world.Frame(backend.FrameSeconds());
     backend.Present(world);
     played += backend.FrameSeconds();
     if (player)
-      if (const std::optional<bot::LevelResult> level = recorder.AfterFrame(world, player->TapCount()))
+      if (const std::optional<bot::LevelResult> level = recorder.AfterFrame(world, player->TapCount())) {
         std::cout << level->Json() << std::endl;
+        if (options.levelsGiven && ++finished >= options.levels) break;
+      }
   }
   engine::log::Info(fmt::format("shoeshop: played '{}' in a window for {} frames, {:.3f} s of game time",
                                 world.SceneName(), world.GetClock().Frame(), world.GetClock().Time()));
@@ -364,9 +368,10 @@ int main(int argc, char** argv) {
   cli.add_option("--seed", options.seed, "Seed of the game's random numbers, and of the bot's")->check(Seed());
   CLI::Option* autoplay =
       cli.add_flag("--autoplay", options.autoplay, "The bot plays, through taps alone; one JSON line per level");
-  cli.add_option("--levels", options.levels, "Levels the bot plays in a row")
-      ->check(WholeNumberIn(1, 1000, "a whole number of levels from 1 to 1000"))
-      ->needs(autoplay);
+  CLI::Option* levels =
+      cli.add_option("--levels", options.levels, "Levels the bot plays in a row (in a window: then it closes)")
+          ->check(WholeNumberIn(1, 1000, "a whole number of levels from 1 to 1000"))
+          ->needs(autoplay);
   cli.add_option("--skill", options.skill, "The bot's skill: 0 careless, 1 the best a person plays")
       ->check(NumberIn(0.0, 1.0, "a skill from 0 to 1"))
       ->needs(autoplay);
@@ -393,6 +398,7 @@ int main(int argc, char** argv) {
   CLI::App* reset = save->add_subcommand("reset", "Write the first-run progress");
   CLI11_PARSE(cli, argc, argv);
   options.timed = seconds->count() > 0;
+  options.levelsGiven = levels->count() > 0;
   engine::log::SetDebug(options.verbose);
   // The bot plays levels to their ends, not a span of time; only a screenshot
   // takes a span, to say when the picture is taken.

@@ -114,10 +114,12 @@ bool DesktopBackend::Init(World& /*world*/) {
   if (d.videoOpen) return true;
   if (settings_.offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error_ = fmt::format("window: no window can be opened ({}){}", SDL_GetError(),
-                         HasDisplay() ? ""
-                                      : "; no display is set (DISPLAY, WAYLAND_DISPLAY): play with --headless, "
-                                        "or write a picture with --screenshot, which needs none");
+    error_ = HasDisplay() ? fmt::format("window: no window can be opened: {}", SDL_GetError())
+                          : fmt::format("window: no display to open a window on ({}; DISPLAY and WAYLAND_DISPLAY "
+                                        "are not set): play with --headless, or write a picture with "
+                                        "--screenshot, which needs none",
+                                        SDL_GetError());
+    Close();
     return false;
   }
   d.videoOpen = true;
