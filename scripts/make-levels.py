@@ -4,6 +4,8 @@
 The committed JSON is the content; this script is how it was made, so a change
 to every customer (a new part, another agent speed) is one edit here and a rerun.
 Layout 1 keeps its tutorial (hand, poses, texts) from the file already there.
+The customers' order pictures and carried boxes are copies of the game scene's
+shelf shoes and packed boxes: change a shoe's look there, then rerun this.
 
     python3 scripts/make-levels.py
 """
