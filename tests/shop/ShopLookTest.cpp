@@ -297,5 +297,42 @@ TEST_F(ShopLook, ThePromosCharactersRaiseTheirArmsWhenTheirStateChangesAndNotBef
   for (std::size_t i = 0; i < arms.size(); ++i) EXPECT_GT(turned(i), 10.0F) << arms[i]->Parent()->Parent()->Name();
 }
 
+// The game sets the fill's scale to (patience used, 0.062, 1), the first from 0 to
+// 100 (CustomerScript); the fill is drawn growing from one end of the bar's back.
+TEST_F(ShopLook, ThePatienceBarsFillGrowsFromOneEndOfTheBarToFillIt) {
+  StartLevel(2);
+  engine::SceneObject& customer = At("Level2/Customers/Customer1");
+  customer.SetActive(true);
+  engine::SceneObject& bar = *customer.FindChild("PatienceBar");
+  bar.SetActive(true);
+  engine::SceneObject& fill = *customer.GetComponent<CustomerScript>()->BarDecreasing;
+  ASSERT_EQ(fill.Parent(), &bar);
+  // A mesh's ends along the bar's x, and its height, in the bar's frame.
+  struct Span {
+    float low, high, height;
+  };
+  auto span = [&](const engine::SceneObject& object) {
+    const auto* mesh = object.GetComponent<engine::MeshRenderer>();
+    const engine::Pose pose = object.WorldPose();
+    const glm::vec3 a = bar.WorldPose().InverseTransformPoint(pose.TransformPoint(glm::vec3(-0.5F, 0, 0) * mesh->Size));
+    const glm::vec3 b = bar.WorldPose().InverseTransformPoint(pose.TransformPoint(glm::vec3(0.5F, 0, 0) * mesh->Size));
+    const glm::vec3 c = bar.WorldPose().InverseTransformPoint(pose.TransformPoint(glm::vec3(0, 0.5F, 0) * mesh->Size));
+    const glm::vec3 d = bar.WorldPose().InverseTransformPoint(pose.TransformPoint(glm::vec3(0, -0.5F, 0) * mesh->Size));
+    return Span{std::min(a.x, b.x), std::max(a.x, b.x), glm::distance(c, d)};
+  };
+  const engine::SceneObject* back = bar.FindChild("Back");
+  ASSERT_NE(back, nullptr);
+  const Span whole = span(*back);
+  ASSERT_EQ(fill.ChildCount(), 1U);
+  for (const float used : {1.0F, 50.0F, 100.0F}) {
+    SCOPED_TRACE("patience used " + std::to_string(used));
+    fill.SetLocalScale(glm::vec3(used, 0.062F, 1.0F));
+    const Span shown = span(fill.Child(0));
+    EXPECT_NEAR(shown.high, whole.high, 1e-3F) << "held at the bar's end";
+    EXPECT_NEAR(shown.high - shown.low, (whole.high - whole.low) * used / 100.0F, 1e-3F);
+    EXPECT_NEAR(shown.height, whole.height, 1e-3F);
+  }
+}
+
 } // namespace
 } // namespace game::testing
