@@ -201,6 +201,25 @@ TEST_F(GlRendererTest, ThroughAPerspectiveCameraTheFaceTowardsTheLightIsBrighter
   EXPECT_TRUE(Near(right, glm::vec3{0.8F * 0.3F}, 0.03F));
 }
 
+TEST_F(GlRendererTest, AFlattenedSphereIsLitAsItsFlattenedShapeFacesNotAsABall) {
+  list.lightDirection = {0.0F, -1.0F, 0.0F}; // straight down
+  list.lightColor = glm::vec3{1.0F};
+  list.ambient = glm::vec3{0.0F};
+  // 4 wide, 1 tall, 4 deep, by its size or by its object's scale: a disc-like
+  // ellipsoid whose face turns up almost everywhere.
+  const glm::vec3 flat{4.0F, 1.0F, 4.0F};
+  for (const bool byScale : {false, true}) {
+    SCOPED_TRACE(byScale ? "the object's scale" : "the renderer's size");
+    MeshDraw sphere = Mesh(PrimitiveShape::Sphere, glm::vec3{0.0F}, byScale ? glm::vec3{1.0F} : flat, {1, 1, 1, 1});
+    if (byScale) sphere.model = glm::scale(sphere.model, flat);
+    list.meshes = {sphere};
+    gl.Draw(list);
+    // There its normal is (0.25, 1.2, -0.31) normalised, 0.95 up; a ball's would be 0.6 up.
+    const float lit = Brightness(AtWorld({1.0F, 0.3F, -1.25F})) / 3.0F;
+    EXPECT_GT(lit, 0.85F);
+  }
+}
+
 TEST_F(GlRendererTest, AMeshLeftOutOfTheListLeavesNoPixelsWhileTheOthersStay) {
   Unlit();
   list.meshes.push_back(Mesh(PrimitiveShape::Box, {-2.0F, 0.0F, 0.0F}, glm::vec3{1.0F}, {1, 0, 0, 1}));
