@@ -299,6 +299,13 @@ def main():
     first = json.loads((TEMPLATES / "Level1.json").read_text())["objects"][0]
     parts = {child["name"]: child for child in first["children"]}
     tutorial, save_here = parts["Tutorial"], parts["SaveHereHint"]
+    # The tutorial's speech texts stand on the canvas, on a white panel under the HUD, clear of every tap target.
+    for speech in (child for child in tutorial["children"] if child["name"] == "Speech"):
+        for text in speech["children"]:
+            kept = [c for c in text.get("components", []) if c["type"] == "UIText"]
+            kept[0].setdefault("fields", {}).update({"FontSize": 32, "Color": [0.12, 0.12, 0.16]})
+            text["components"] = [{"type": "UIRect", "fields": {"Anchor": [0.5, 0.83, 0], "Size": [660, 76, 0]}},
+                                  {"type": "UIImage", "fields": {"Sprite": "panel"}}] + kept
     save_here["components"] = [{"type": "LookAtCamera"}]
     # An arrow pointing down at the storage place.
     save_here["children"] = [mesh("Shaft", "Box", [1.0, 0.85, 0.1], [0.1, 0.22, 0.1], [0, 0.3, 0]),
@@ -314,7 +321,7 @@ def main():
     for poses in (child for child in tutorial["children"] if child["name"] == "Poses"):
         for pose in poses["children"]:
             if pose["id"] in ("pose1", "pose5"):
-                pose["position"] = world(*PLACES[0], y=1.2)
+                pose["position"] = world(*PLACES[0], y=2.5)
     looks = shop_looks()
     for level, (customers, seconds, target) in enumerate(LEVELS, start=1):
         doc = layout(level, customers, seconds, target, tutorial if level == 1 else None, save_here, looks)
