@@ -3,8 +3,6 @@
 // and shaped, the canvas's texts, fills and pressed buttons.
 
 #include <SDL.h>
-#include <dlfcn.h>
-#include <link.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +23,7 @@
 #include "engine/log/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/desktop/GlRenderer.h"
+#include "engine/platform/desktop/GlWindow.h"
 #include "engine/platform/desktop/Screenshot.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/MeshRenderer.h"
@@ -44,19 +43,6 @@ using engine::desktop::GlRenderer;
 
 constexpr glm::vec3 kBackground{0.2F, 0.4F, 0.8F};
 
-// The OpenGL driver keeps a few allocations for the life of the process. Were it
-// unloaded with the video subsystem, the leak checker would see them as lost from
-// code it cannot name; pinned in memory they stay the driver's own.
-void KeepDriverLoaded() {
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t /*size*/, void* /*data*/) {
-        if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
-          (void)dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        return 0;
-      },
-      nullptr);
-}
-
 // A hidden window with an OpenGL 3.3 core context, made current, and a renderer
 // set up on it; frames are drawn on a small portrait screen.
 class Gl {
@@ -74,7 +60,7 @@ public:
     window_ = SDL_CreateWindow("renderer test", 0, 0, size.x, size.y, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (window_ != nullptr) context_ = SDL_GL_CreateContext(window_);
     if (context_ == nullptr || SDL_GL_MakeCurrent(window_, context_) != 0) error = SDL_GetError();
-    KeepDriverLoaded();
+    engine::desktop::KeepGlDriverLoaded();
   }
   ~Gl() {
     renderer.Shutdown();

@@ -8,9 +8,7 @@
 #include <sstream>
 
 #include <SDL.h>
-#include <dlfcn.h>
 #include <fmt/format.h>
-#include <link.h>
 #include <unistd.h>
 
 #include "engine/audio/AudioBackend.h"
@@ -19,6 +17,7 @@
 #include "engine/input/InputState.h"
 #include "engine/log/Log.h"
 #include "engine/platform/desktop/GlRenderer.h"
+#include "engine/platform/desktop/GlWindow.h"
 #include "engine/platform/desktop/MixerAudio.h"
 #include "engine/platform/desktop/SdlHaptics.h"
 #include "engine/platform/desktop/SdlInput.h"
@@ -57,24 +56,6 @@ double SecondsSinceProcessStart() {
     }
   }
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - kLoadedAt).count();
-}
-
-// The OpenGL driver a context loads stays loaded for the rest of the process.
-// Unloaded with the video subsystem, it leaves behind allocations that a leak
-// check then sees as lost (their code gone, nothing can be told about them), and
-// a second window loads it all again for nothing. Pinned once, after the first
-// context, whatever the driver turned out to be.
-void KeepGlDriverLoaded() {
-  static bool pinned = false;
-  if (pinned) return;
-  pinned = true;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t /*size*/, void* /*data*/) {
-        if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
-          (void)dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        return 0;
-      },
-      nullptr);
 }
 
 bool HasDisplay() { return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr; }

@@ -7,12 +7,8 @@
 #include <fmt/format.h>
 
 namespace engine::desktop {
-namespace {
 
-// The OpenGL driver keeps a few allocations for the life of the process; unloaded
-// with the video subsystem, they would look lost to the leak checker, from code it
-// can no longer name. Pinned once, after the first context.
-void KeepDriverLoaded() {
+void KeepGlDriverLoaded() {
   static bool pinned = false;
   if (pinned) return;
   pinned = true;
@@ -24,8 +20,6 @@ void KeepDriverLoaded() {
       },
       nullptr);
 }
-
-} // namespace
 
 struct GlWindow::Sdl {
   bool video = false;
@@ -60,7 +54,7 @@ bool GlWindow::Open(glm::ivec2 size, std::string& error) {
     Close();
     return false;
   }
-  KeepDriverLoaded();
+  KeepGlDriverLoaded();
   return true;
 }
 

@@ -16,6 +16,13 @@
 
 namespace engine::desktop {
 
+// Keeps the OpenGL driver that the first context loaded in memory for the rest of
+// the process. Unloaded with the video subsystem, the driver's own lasting
+// allocations would look lost to the leak checker, from code it can no longer
+// name, and a second window would load it all again. Call after a context is made;
+// later calls do nothing.
+void KeepGlDriverLoaded();
+
 class GlWindow {
 public:
   GlWindow();
