@@ -403,6 +403,30 @@ TEST_F(GlRendererTest, AFilledImageShowsOnlyItsShare) {
   }
 }
 
+// Each look is drawn by a program of its own, one draw a run of one look; what
+// lies over what must still follow the canvas's order across those runs.
+TEST_F(GlRendererTest, EachLookKeepsItsShapeAndTheCanvasItsOrderAcrossLooks) {
+  list.hasCamera = false;
+  list.ui = {
+      Image(10.0F, 20.0F, 160.0F, 40.0F, {1, 0, 0, 1}),             // plain: square corners
+      Image(10.0F, 80.0F, 160.0F, 40.0F, {1, 1, 1, 1}, "bar_fill"), // a pill over
+      Image(60.0F, 30.0F, 20.0F, 80.0F, {0, 0, 1, 1}),              // plain again, over both
+      Image(10.0F, 160.0F, 160.0F, 100.0F, {1, 1, 1, 1}, "panel"),  // rounded corners
+      Text("Hello", 10.0F, 160.0F, 160.0F, 100.0F, 40.0F),          // ink over the panel
+  };
+  gl.Draw(list);
+  EXPECT_TRUE(Near(gl.At({11, 21}), {1, 0, 0})) << "a plain image fills its corner";
+  EXPECT_TRUE(Near(gl.At({11, 81}), kBackground)) << "a bar's ends are round";
+  const glm::vec3 bar = gl.At({120, 100});
+  EXPECT_TRUE(bar.g > 0.6F && bar.r < 0.5F) << "the bar's own green";
+  EXPECT_TRUE(Near(gl.At({70, 40}), {0, 0, 1})) << "over the plain red";
+  EXPECT_TRUE(Near(gl.At({70, 100}), {0, 0, 1})) << "over the bar drawn before it";
+  EXPECT_TRUE(Near(gl.At({11, 161}), kBackground)) << "a panel's corners are round";
+  EXPECT_TRUE(Near(gl.At({30, 210}), {1, 1, 1}));
+  EXPECT_GT(InkIn(gl, {10, 160}, {170, 260}).count, 100) << "the text over the panel";
+  EXPECT_EQ(gl.renderer.LastDrawCalls(), 5);
+}
+
 TEST_F(GlRendererTest, APressedButtonIsDarkerThanAReleasedOne) {
   list.hasCamera = false;
   UiDraw released = Image(10.0F, 20.0F, 160.0F, 60.0F, {0.3F, 0.8F, 0.3F, 1.0F}, "button_next");

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -44,8 +45,13 @@ layout(location = 8) in vec4 aColor;
 uniform mat4 uViewProjection;
 uniform int uRounding;          // 0 none, 1 a rounded box's, 2 a capsule's
 uniform bool uNormalsFollowSize;
-out vec3 vNormal;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
 out vec4 vColor;
+// Lit at the corners and blended across: on flat faces that is the same colour
+// as lighting each pixel, and a software rasteriser spends most of a frame on
+// per-pixel work, so the pixel stage only passes the colour on.
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   float radius = 0.0;
@@ -58,23 +64,18 @@ void main() {
   vec3 n = uNormalsFollowSize ? aNormal / max(aSize, vec3(1e-6)) : aNormal;
   mat3 m = mat3(model);
   vec3 squared = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
-  vNormal = m * (n / max(squared, vec3(1e-12)));
-  vColor = aColor;
+  vec3 normal = m * (n / max(squared, vec3(1e-12)));
+  float length2 = dot(normal, normal);
+  normal = length2 > 0.0 ? normal * inversesqrt(length2) : vec3(0.0);
+  float diffuse = max(dot(normal, uToLight), 0.0);
+  vColor = vec4(min(aColor.rgb * (uAmbient + uLightColor * diffuse), vec3(1.0)), aColor.a);
 }
 )";
 
 constexpr const char* kMeshFragment = R"(#version 330 core
-in vec3 vNormal;
 in vec4 vColor;
-uniform vec3 uToLight;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
 out vec4 fragColor;
-void main() {
-  vec3 n = normalize(vNormal);
-  float diffuse = max(dot(n, uToLight), 0.0);
-  fragColor = vec4(min(vColor.rgb * (uAmbient + uLightColor * diffuse), vec3(1.0)), vColor.a);
-}
+void main() { fragColor = vColor; }
 )";
 
 constexpr const char* kShadowVertex = R"(#version 330 core
@@ -151,7 +152,10 @@ void main() {
 }
 )";
 
-constexpr const char* kUiFragment = R"(#version 330 core
+// One program a look, the look chosen by LOOK before this text: a software
+// rasteriser runs every branch of a shader for every pixel, so a single program
+// that branched on the look would pay for all of them on each.
+constexpr const char* kUiFragment = R"(
 in vec2 vLocal;
 in vec2 vSize;
 in vec2 vUv;
@@ -172,13 +176,11 @@ float Segment(vec2 p, vec2 a, vec2 b, float width) {
 float Coverage(float d) { return clamp(0.5 - d / max(fwidth(d), 1e-3), 0.0, 1.0); }
 
 void main() {
-  int look = int(vParams.x + 0.5);
-  if (look == 0) { // a glyph
-    float a = vColor.a * texture(uAtlas, vUv).r;
-    if (a <= 0.0) discard;
-    fragColor = vec4(vColor.rgb, a);
-    return;
-  }
+#if LOOK == 0 // a glyph
+  float a = vColor.a * texture(uAtlas, vUv).r;
+  if (a <= 0.0) discard;
+  fragColor = vec4(vColor.rgb, a);
+#else
   float fill = vParams.y;
   vec2 p = vLocal - vSize * 0.5;
   if (fill <= 0.0) discard;
@@ -193,50 +195,51 @@ void main() {
   float m = min(halfSize.x, halfSize.y);
   vec3 rgb = vColor.rgb;
   float d = 0.0;
-  if (look == 1) { // plain
-    d = RoundRect(p, halfSize, 0.0);
-  } else if (look == 2) { // panel
-    d = RoundRect(p, halfSize, min(0.15 * m, 24.0));
-  } else if (look == 3) { // button: a lighter top, a darker lip at the bottom
-    d = RoundRect(p, halfSize, 0.35 * m);
-    float lip = smoothstep(halfSize.y - 0.22 * m, halfSize.y - 0.18 * m, p.y);
-    rgb *= mix(1.0, 0.72, lip);
-    rgb = mix(rgb, vec3(1.0), 0.12 * (1.0 - smoothstep(-halfSize.y, 0.0, p.y)));
-  } else if (look == 4) { // round button and its icon
-    d = length(p) - m;
-    float ring = Coverage(abs(length(p) - 0.86 * m) - 0.04 * m);
-    float icon = 0.0;
-    int which = int(vParams.w + 0.5);
-    float w = 0.09 * m;
-    if (which == 1) { // pause
-      icon = max(Coverage(RoundRect(p - vec2(-0.2 * m, 0.0), vec2(0.09 * m, 0.36 * m), 0.03 * m)),
-                 Coverage(RoundRect(p - vec2(0.2 * m, 0.0), vec2(0.09 * m, 0.36 * m), 0.03 * m)));
-    } else if (which == 2) { // close
-      icon = max(Coverage(Segment(p, vec2(-0.32 * m), vec2(0.32 * m), w)),
-                 Coverage(Segment(p, vec2(-0.32 * m, 0.32 * m), vec2(0.32 * m, -0.32 * m), w)));
-    } else if (which == 3) { // sound: a speaker and a wave
-      icon = max(Coverage(RoundRect(p - vec2(-0.18 * m, 0.0), vec2(0.16 * m, 0.2 * m), 0.02 * m)),
-                 Coverage(abs(length(p - vec2(-0.05 * m, 0.0)) - 0.4 * m) - 0.05 * m) *
-                     step(0.15 * m, p.x) * step(abs(p.y), 0.3 * m));
-    } else if (which == 4) { // haptics: a phone between two buzzes
-      icon = max(Coverage(abs(RoundRect(p, vec2(0.2 * m, 0.36 * m), 0.06 * m)) - 0.045 * m),
-                 max(Coverage(Segment(p, vec2(-0.42 * m, -0.2 * m), vec2(-0.42 * m, 0.2 * m), 0.04 * m)),
-                     Coverage(Segment(p, vec2(0.42 * m, -0.2 * m), vec2(0.42 * m, 0.2 * m), 0.04 * m))));
-    }
-    rgb = mix(rgb, vec3(1.0), max(icon, 0.35 * ring));
-  } else if (look == 5) { // coin: a gold disc, a darker rim and a raised middle
-    d = length(p) - m;
-    float r = length(p) / m;
-    rgb *= mix(1.0, 0.7, smoothstep(0.72, 0.8, r));
-    rgb = mix(rgb, vec3(1.0, 0.95, 0.7), 0.25 * (1.0 - smoothstep(0.0, 0.5, r)));
-  } else if (look == 6) { // bar: a pill
-    d = RoundRect(p, halfSize, m);
-  } else { // off mark: a slash across
-    d = Segment(p, vec2(-0.7 * m, -0.7 * m), vec2(0.7 * m, 0.7 * m), 0.12 * m);
+#if LOOK == 1 // plain
+  d = RoundRect(p, halfSize, 0.0);
+#elif LOOK == 2 // panel
+  d = RoundRect(p, halfSize, min(0.15 * m, 24.0));
+#elif LOOK == 3 // button: a lighter top, a darker lip at the bottom
+  d = RoundRect(p, halfSize, 0.35 * m);
+  float lip = smoothstep(halfSize.y - 0.22 * m, halfSize.y - 0.18 * m, p.y);
+  rgb *= mix(1.0, 0.72, lip);
+  rgb = mix(rgb, vec3(1.0), 0.12 * (1.0 - smoothstep(-halfSize.y, 0.0, p.y)));
+#elif LOOK == 4 // round button and its icon
+  d = length(p) - m;
+  float ring = Coverage(abs(length(p) - 0.86 * m) - 0.04 * m);
+  float icon = 0.0;
+  int which = int(vParams.w + 0.5);
+  float w = 0.09 * m;
+  if (which == 1) { // pause
+    icon = max(Coverage(RoundRect(p - vec2(-0.2 * m, 0.0), vec2(0.09 * m, 0.36 * m), 0.03 * m)),
+               Coverage(RoundRect(p - vec2(0.2 * m, 0.0), vec2(0.09 * m, 0.36 * m), 0.03 * m)));
+  } else if (which == 2) { // close
+    icon = max(Coverage(Segment(p, vec2(-0.32 * m), vec2(0.32 * m), w)),
+               Coverage(Segment(p, vec2(-0.32 * m, 0.32 * m), vec2(0.32 * m, -0.32 * m), w)));
+  } else if (which == 3) { // sound: a speaker and a wave
+    icon = max(Coverage(RoundRect(p - vec2(-0.18 * m, 0.0), vec2(0.16 * m, 0.2 * m), 0.02 * m)),
+               Coverage(abs(length(p - vec2(-0.05 * m, 0.0)) - 0.4 * m) - 0.05 * m) *
+                   step(0.15 * m, p.x) * step(abs(p.y), 0.3 * m));
+  } else if (which == 4) { // haptics: a phone between two buzzes
+    icon = max(Coverage(abs(RoundRect(p, vec2(0.2 * m, 0.36 * m), 0.06 * m)) - 0.045 * m),
+               max(Coverage(Segment(p, vec2(-0.42 * m, -0.2 * m), vec2(-0.42 * m, 0.2 * m), 0.04 * m)),
+                   Coverage(Segment(p, vec2(0.42 * m, -0.2 * m), vec2(0.42 * m, 0.2 * m), 0.04 * m))));
   }
+  rgb = mix(rgb, vec3(1.0), max(icon, 0.35 * ring));
+#elif LOOK == 5 // coin: a gold disc, a darker rim and a raised middle
+  d = length(p) - m;
+  float r = length(p) / m;
+  rgb *= mix(1.0, 0.7, smoothstep(0.72, 0.8, r));
+  rgb = mix(rgb, vec3(1.0, 0.95, 0.7), 0.25 * (1.0 - smoothstep(0.0, 0.5, r)));
+#elif LOOK == 6 // bar: a pill
+  d = RoundRect(p, halfSize, m);
+#else // off mark: a slash across
+  d = Segment(p, vec2(-0.7 * m, -0.7 * m), vec2(0.7 * m, 0.7 * m), 0.12 * m);
+#endif
   float a = vColor.a * Coverage(d);
   if (a <= 0.0) discard;
   fragColor = vec4(rgb, a);
+#endif
 }
 )";
 
@@ -244,6 +247,7 @@ void main() {
 // colour the sprite itself has, which the image's tint multiplies as it would a
 // picture's (a white tint shows the sprite as it is).
 enum class Look : std::uint8_t { Glyph, Plain, Panel, Button, RoundButton, Coin, Bar, OffMark };
+constexpr int kLookCount = static_cast<int>(Look::OffMark) + 1;
 
 struct SpriteLook {
   Look look = Look::Plain;
@@ -332,7 +336,11 @@ struct GlRenderer::State {
   GLuint meshProgram = 0;
   GLuint shadowProgram = 0;
   GLuint spriteProgram = 0;
-  GLuint uiProgram = 0;
+  struct UiProgram {
+    GLuint program = 0;
+    GLint screen = -1, atlas = -1;
+  };
+  std::array<UiProgram, kLookCount> uiPrograms{};
   std::array<ShapeBuffers, kShapeCount> shapes{};
   GLuint meshInstances = 0;
   GLuint shadowVao = 0;
@@ -351,7 +359,6 @@ struct GlRenderer::State {
   } mesh{};
   GLint shadowViewProjection = -1;
   GLint spriteViewProjection = -1, spriteRight = -1, spriteUp = -1;
-  GLint uiScreen = -1, uiAtlas = -1;
 
   FontAtlas font;
   bool fontWarned = false;
@@ -365,6 +372,7 @@ struct GlRenderer::State {
   std::vector<float> shadowData;
   std::vector<float> spriteData;
   std::vector<float> uiData;
+  std::vector<std::pair<Look, std::size_t>> uiRuns; // each look's run of vertices, from its first, in drawing order
   std::vector<FontAtlas::Quad> glyphs;
   std::vector<std::string_view> lines;
 
@@ -398,8 +406,15 @@ bool GlRenderer::Init(std::string& error) {
   s.meshProgram = Link(kMeshVertex, kMeshFragment, "mesh", error);
   if (s.meshProgram != 0) s.shadowProgram = Link(kShadowVertex, kShadowFragment, "shadow", error);
   if (s.shadowProgram != 0) s.spriteProgram = Link(kSpriteVertex, kSpriteFragment, "particle", error);
-  if (s.spriteProgram != 0) s.uiProgram = Link(kUiVertex, kUiFragment, "canvas", error);
-  if (s.uiProgram == 0) {
+  for (int look = 0; look < kLookCount && s.spriteProgram != 0; ++look) {
+    const std::string fragment = fmt::format("#version 330 core\n#define LOOK {}\n{}", look, kUiFragment);
+    State::UiProgram& ui = s.uiPrograms[static_cast<std::size_t>(look)];
+    ui.program = Link(kUiVertex, fragment.c_str(), "canvas", error);
+    if (ui.program == 0) break;
+    ui.screen = glGetUniformLocation(ui.program, "uScreen");
+    ui.atlas = glGetUniformLocation(ui.program, "uAtlas");
+  }
+  if (s.uiPrograms.back().program == 0) {
     s.Release();
     return false;
   }
@@ -410,8 +425,6 @@ bool GlRenderer::Init(std::string& error) {
   s.spriteViewProjection = glGetUniformLocation(s.spriteProgram, "uViewProjection");
   s.spriteRight = glGetUniformLocation(s.spriteProgram, "uRight");
   s.spriteUp = glGetUniformLocation(s.spriteProgram, "uUp");
-  s.uiScreen = glGetUniformLocation(s.uiProgram, "uScreen");
-  s.uiAtlas = glGetUniformLocation(s.uiProgram, "uAtlas");
 
   glGenBuffers(1, &s.meshInstances);
   for (int shape = 0; shape < kShapeCount; ++shape) {
@@ -698,13 +711,19 @@ void GlRenderer::State::DrawCanvas(const DrawList& list, glm::ivec2 framebuffer)
   if (!(screen.x > 0.0F) || !(screen.y > 0.0F)) screen = glm::vec2{framebuffer};
   const float pixelsPerPoint = static_cast<float>(framebuffer.y) / screen.y;
   uiData.clear();
+  uiRuns.clear();
+  const auto startRun = [this](Look look) {
+    if (uiRuns.empty() || uiRuns.back().first != look) uiRuns.emplace_back(look, uiData.size() / kUiFloats);
+  };
   for (const UiDraw& ui : list.ui) {
     if (ui.kind == UiKind::Text) {
+      startRun(Look::Glyph);
       AddText(ui, pixelsPerPoint);
       continue;
     }
     if (!(ui.width > 0.0F) || !(ui.height > 0.0F)) continue;
     const SpriteLook look = LookForSprite(ui.sprite);
+    startRun(look.look);
     glm::vec4 color = ui.color * look.color;
     if (ui.pressed) color = glm::vec4{glm::vec3{color} * kPressedShade, color.a};
     const float fill = std::isfinite(ui.fill) ? std::clamp(ui.fill, 0.0F, 1.0F) : 0.0F;
@@ -722,9 +741,6 @@ void GlRenderer::State::DrawCanvas(const DrawList& list, glm::ivec2 framebuffer)
                  font.Pixels().data());
   }
   if (uiData.empty()) return;
-  glUseProgram(uiProgram);
-  glUniform2f(uiScreen, screen.x, screen.y);
-  glUniform1i(uiAtlas, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, atlas);
   glBindVertexArray(uiVao);
@@ -733,8 +749,18 @@ void GlRenderer::State::DrawCanvas(const DrawList& list, glm::ivec2 framebuffer)
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiData.size() / kUiFloats));
-  ++drawCalls;
+  const std::size_t vertices = uiData.size() / kUiFloats;
+  for (std::size_t run = 0; run < uiRuns.size(); ++run) {
+    const auto [look, first] = uiRuns[run];
+    const std::size_t end = run + 1 < uiRuns.size() ? uiRuns[run + 1].second : vertices;
+    if (end == first) continue; // a text with nothing to show
+    const UiProgram& ui = uiPrograms[static_cast<std::size_t>(look)];
+    glUseProgram(ui.program);
+    glUniform2f(ui.screen, screen.x, screen.y);
+    glUniform1i(ui.atlas, 0);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(end - first));
+    ++drawCalls;
+  }
 }
 
 void GlRenderer::Draw(const DrawList& list, glm::ivec2 framebufferPixels) {
@@ -806,9 +832,13 @@ bool GlRenderer::ReadPixels(glm::ivec2 size, std::vector<std::uint8_t>& rgba) co
 }
 
 void GlRenderer::State::Release() {
-  for (GLuint* program : {&meshProgram, &shadowProgram, &spriteProgram, &uiProgram}) {
+  for (GLuint* program : {&meshProgram, &shadowProgram, &spriteProgram}) {
     if (*program != 0) glDeleteProgram(*program);
     *program = 0;
+  }
+  for (UiProgram& program : uiPrograms) {
+    if (program.program != 0) glDeleteProgram(program.program);
+    program = UiProgram{};
   }
   for (ShapeBuffers& b : shapes) {
     if (b.vao != 0) glDeleteVertexArrays(1, &b.vao);
