@@ -213,6 +213,35 @@ TEST_F(MixerAudioTest, AnUnknownClipPlaysItsBlipAndIsNamedOnce) {
   EXPECT_EQ(LinesContaining("'doorbel'"), 1);
 }
 
+// Opened in the background, the mixer holds what it is asked until it is taken
+// over: the plays in order, less those stopped, and the listener's volume.
+TEST_F(MixerAudioTest, WhatIsAskedWhileTheDeviceOpensPlaysWhenItIsTakenOverAndAStoppedSoundDoesNot) {
+  mixer.OpenInBackground();
+  SetAudioBackend(&mixer);
+  AudioSource& fanfare = Source("level_complete", true);
+  AudioSource& click = Source("button", true);
+  fanfare.Play();
+  click.Play();
+  fanfare.Stop();
+  audio::SetListenerVolume(0.5F);
+  EXPECT_TRUE(mixer.IsOpening());
+  EXPECT_FALSE(mixer.IsOpen());
+  ASSERT_TRUE(mixer.WaitUntilOpen());
+  EXPECT_FALSE(mixer.IsOpening());
+  EXPECT_NEAR(PeakAhead(0.0, 0.2), kButtonPeak * 0.5, kButtonPeak * 0.03) << "the click alone, at half";
+  click.Stop();
+  EXPECT_EQ(PeakAhead(0.0, 0.2), 0);
+
+  // Closed before it was ever taken over, it leaves nothing open.
+  SetAudioBackend(nullptr);
+  mixer.Close();
+  mixer.OpenInBackground();
+  mixer.Close();
+  EXPECT_FALSE(mixer.IsOpening());
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0U);
+  EXPECT_TRUE(log.Texts().empty()) << log.Texts().front();
+}
+
 TEST_F(MixerAudioTest, WithoutASoundDeviceTheDummyDriverIsTakenAndSaidOnce) {
   ScopedEnv env;
   env.Set("SDL_AUDIODRIVER", "no-such-driver");

@@ -4,8 +4,10 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -13,10 +15,12 @@
 
 #include "app/PauseOnLeave.h"
 #include "bot/Autoplayer.h"
+#include "engine/audio/AudioBackend.h"
 #include "engine/camera/Screen.h"
 #include "engine/input/InputState.h"
 #include "engine/persist/AtomicFile.h"
 #include "engine/platform/desktop/DesktopBackend.h"
+#include "engine/platform/desktop/MixerAudio.h"
 #include "engine/platform/desktop/SdlHaptics.h"
 #include "engine/platform/desktop/SdlInput.h"
 #include "engine/ui/UIRect.h"
@@ -264,6 +268,19 @@ TEST_F(WindowTest, TheGameIsToldTheRealFrameTimeClampedForAStall) {
     EXPECT_FLOAT_EQ(backend.FrameSeconds(), c.told) << c.real << " s of real time";
     EXPECT_NEAR(world.GetClock().Time() - before, c.told, 1e-6) << "game time after " << c.real << " s";
   }
+}
+
+// The sound device opens beside the first frames, which take it over once it is open.
+TEST_F(WindowTest, TheFramesTakeOverTheSoundDeviceOnceItHasOpenedBesideThem) {
+  auto* mixer = dynamic_cast<engine::desktop::MixerAudio*>(&engine::CurrentAudioBackend());
+  ASSERT_NE(mixer, nullptr) << "the mixer is installed at once";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!mixer->IsOpen() && std::chrono::steady_clock::now() < deadline) {
+    ASSERT_TRUE(Frame());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(mixer->IsOpen());
+  EXPECT_FALSE(mixer->IsOpening());
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheLoop) {

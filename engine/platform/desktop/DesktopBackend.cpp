@@ -156,14 +156,14 @@ bool DesktopBackend::Init(World& /*world*/) {
 
   FollowWindowSize();
   d.sdlInput.DetectTouch();
-  if (d.audio.Open()) {
-    SetAudioBackend(&d.audio);
-    d.audioOpen = true;
-  } else {
-    log::Error("window: no sound can be played; the game goes on silent");
-  }
   d.haptics.Open();
   SetHapticDevice(&d.haptics);
+  // Last of the SDL subsystems: the sound device opens on a thread of its own
+  // while the scene loads and the first frame is drawn, and NewFrame takes it
+  // over when it is ready; the music the scene starts at its load is held till then.
+  d.audio.OpenInBackground();
+  SetAudioBackend(&d.audio);
+  d.audioOpen = true;
   framed_ = false;
   return true;
 }
@@ -223,6 +223,7 @@ bool DesktopBackend::NewFrame(World& world) {
   lastFrameAt_ = now;
   framed_ = true;
   d.haptics.Update();
+  d.audio.Update();
   return true;
 }
 

@@ -1,10 +1,12 @@
 #include "engine/platform/desktop/MixerAudio.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -62,15 +64,22 @@ struct MixerAudio::Device {
   std::vector<int> freeChannels;
   int channelCount = 0;
 
-  Mix_Chunk* ChunkFor(std::string_view name) {
-    if (auto found = clips.find(name); found != clips.end()) return found->second.chunk;
-    Clip& clip = clips[std::string(name)];
-    clip.pcm = audio::SynthesizeClip(name);
+  // Made without the mixer: this runs on the opening's thread.
+  void Synthesize(std::string_view name) { clips[std::string(name)].pcm = audio::SynthesizeClip(name); }
+
+  static void Load(std::string_view name, Clip& clip) {
     clip.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(clip.pcm.samples.data()),
                                    static_cast<Uint32>(clip.pcm.samples.size() * sizeof(std::int16_t)));
     if (clip.chunk == nullptr)
       log::Error(fmt::format("audio: the clip '{}' cannot be loaded: {}", name, Mix_GetError()));
-    return clip.chunk;
+  }
+
+  Mix_Chunk* ChunkFor(std::string_view name) {
+    if (auto found = clips.find(name); found != clips.end()) return found->second.chunk;
+    Synthesize(name);
+    const auto made = clips.find(name);
+    Load(name, made->second);
+    return made->second.chunk;
   }
 
   int ChannelFor(const AudioSource& source) {
@@ -88,35 +97,95 @@ struct MixerAudio::Device {
   }
 };
 
+// The thread makes the clips and opens SDL's audio and the mixer, nothing more:
+// it neither logs (a log sink need not be thread-safe) nor sets hints (SDL's
+// are not), and the main thread makes no SDL_mixer call until it has joined it.
+// What the main thread does with SDL meanwhile (video, events, the GL context)
+// shares nothing with the audio subsystem's start but SDL's own locked queues.
+struct MixerAudio::Opening {
+  std::thread thread;
+  std::atomic<bool> done{false};
+  std::unique_ptr<Device> device = std::make_unique<Device>();
+  bool opened = false;
+  std::string why; // when not opened
+
+  Opening() {
+    thread = std::thread([this] {
+      for (std::string_view name : audio::SynthClipNames()) device->Synthesize(name);
+      opened = OpenMixer(why);
+      done.store(true, std::memory_order_release);
+    });
+  }
+  ~Opening() {
+    if (thread.joinable()) thread.join();
+  }
+  Opening(const Opening&) = delete;
+  Opening& operator=(const Opening&) = delete;
+};
+
 MixerAudio::MixerAudio() = default;
 
 MixerAudio::~MixerAudio() { Close(); }
 
 bool MixerAudio::Open() {
-  if (device_) return true;
-  auto device = std::make_unique<Device>();
-  std::string why;
-  if (!OpenMixer(why)) {
+  OpenInBackground();
+  return WaitUntilOpen();
+}
+
+void MixerAudio::OpenInBackground() {
+  if (device_ || opening_) return;
+  opening_ = std::make_unique<Opening>();
+}
+
+void MixerAudio::Update() {
+  if (opening_ && opening_->done.load(std::memory_order_acquire)) TakeOver();
+}
+
+bool MixerAudio::WaitUntilOpen() {
+  if (opening_) TakeOver();
+  return device_ != nullptr;
+}
+
+bool MixerAudio::TakeOver() {
+  opening_->thread.join();
+  std::unique_ptr<Device> device = std::move(opening_->device);
+  const bool opened = opening_->opened;
+  const std::string why = opening_->why;
+  opening_.reset();
+  if (!opened) {
     log::Info(fmt::format("audio: no sound device ({}); SDL's dummy driver plays instead, so nothing is heard", why));
     // The override outranks an SDL_AUDIODRIVER in the environment, which may be
     // the very driver that failed.
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     std::string dummyWhy;
-    const bool opened = OpenMixer(dummyWhy);
+    const bool fellBack = OpenMixer(dummyWhy);
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    if (!opened) {
+    if (!fellBack) {
       log::Error(fmt::format("audio: SDL's dummy driver does not open either ({}); the game plays silent", dummyWhy));
+      held_.clear();
       return false;
     }
     device->dummy = true;
   }
   device_ = std::move(device);
-  for (std::string_view name : audio::SynthClipNames()) device_->ChunkFor(name);
+  for (auto& [name, clip] : device_->clips) Device::Load(name, clip);
   Mix_MasterVolume(ToMixerVolume(listenerVolume_));
+  const std::vector<const AudioSource*> held = std::move(held_);
+  held_.clear();
+  for (const AudioSource* source : held) OnPlay(*source);
   return true;
 }
 
 void MixerAudio::Close() {
+  held_.clear();
+  if (opening_) {
+    opening_->thread.join();
+    if (opening_->opened) {
+      Mix_CloseAudio();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    opening_.reset();
+  }
   if (!device_) return;
   Mix_HaltChannel(-1);
   for (auto& [name, clip] : device_->clips) {
@@ -129,9 +198,16 @@ void MixerAudio::Close() {
 
 bool MixerAudio::IsOpen() const { return device_ != nullptr; }
 
+bool MixerAudio::IsOpening() const { return opening_ != nullptr; }
+
 bool MixerAudio::OnDummyDriver() const { return device_ && device_->dummy; }
 
 void MixerAudio::OnPlay(const AudioSource& source) {
+  if (opening_) {
+    std::erase(held_, &source);
+    held_.push_back(&source);
+    return;
+  }
   if (!device_) return;
   Mix_Chunk* chunk = device_->ChunkFor(source.Clip);
   if (chunk == nullptr) return;
@@ -145,6 +221,7 @@ void MixerAudio::OnPlay(const AudioSource& source) {
 }
 
 void MixerAudio::OnStop(const AudioSource& source) {
+  if (opening_) std::erase(held_, &source);
   if (!device_) return;
   const auto found = device_->channels.find(&source);
   if (found == device_->channels.end()) return;
