@@ -10,6 +10,7 @@
 // Targets (checked by reading the output, not asserted):
 //   GameSceneMeshBuild        under 50 ms
 //   GameSceneTapPick          under 5 us
+//   GameSceneReload           well under GameSceneFirstRead
 //   WholeLargestLevel         speedup at least 5000
 //   HundredCustomersFrame     under 16.7 ms (a frame of a 60 Hz display)
 
@@ -99,6 +100,28 @@ void GameSceneMeshBuild(benchmark::State& state) {
   state.SetLabel(scene.Navigation().Built() ? "built" : "failed");
 }
 BENCHMARK(GameSceneMeshBuild)->Unit(benchmark::kMillisecond);
+
+// A level's end reloads the game scene: its files are read from the disk again
+// and, being as they were, parsed no more (`GameSceneFirstRead` parses them all).
+void GameSceneReload(benchmark::State& state) {
+  GameScene scene;
+  if (!scene.loaded) {
+    state.SkipWithError("the game scene did not load");
+    return;
+  }
+  for (auto _ : state) {
+    if (!scene.world.LoadSceneNow("Game")) state.SkipWithError("the game scene did not reload");
+  }
+}
+BENCHMARK(GameSceneReload)->Unit(benchmark::kMillisecond);
+
+void GameSceneFirstRead(benchmark::State& state) {
+  for (auto _ : state) {
+    engine::content::ContentFolder content(SHOE_CONTENT_DIR);
+    benchmark::DoNotOptimize(content.ReadScene("Game").document);
+  }
+}
+BENCHMARK(GameSceneFirstRead)->Unit(benchmark::kMillisecond);
 
 void GameSceneTapPick(benchmark::State& state) {
   GameScene scene;

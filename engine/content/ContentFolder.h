@@ -36,6 +36,9 @@ public:
 
   // Each reads a template file at most once, however often the files it reads name
   // it; the next call reads again, so an edited file is seen on the next load.
+  // ReadScene keeps what a good read of a scene made: when every file it read is
+  // read again with the same text, the same scene is given again without parsing
+  // any of them, so a level's reload of the game scene costs its file reads alone.
   ReadResult ReadScene(std::string_view name);
   TemplateRef LoadTemplate(std::string_view name, std::string& error);
 
@@ -59,7 +62,10 @@ private:
   public:
     explicit Run(ContentFolder& folder) : folder_(folder) { ++folder_.runs_; }
     ~Run() {
-      if (--folder_.runs_ == 0) folder_.readInRun_.clear();
+      if (--folder_.runs_ == 0) {
+        folder_.readInRun_.clear();
+        folder_.textsInRun_.clear();
+      }
     }
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
@@ -68,12 +74,27 @@ private:
     ContentFolder& folder_;
   };
 
+  // A good read names every file it needs (one missing or unreadable fails it),
+  // so these texts are all it depends on.
+  struct FileSeen {
+    std::filesystem::path path;
+    std::string text;
+  };
+  struct SceneRead {
+    ReadResult result;
+    std::vector<FileSeen> files; // the scene's own first
+  };
+
   ReadResult ReadFile(const std::filesystem::path& path, FileKind kind);
   const TemplateRead& ReadTemplate(const std::string& name);
+  bool StillAsSeen(const std::vector<FileSeen>& files);
 
   std::filesystem::path root_;
   std::set<std::string, std::less<>> readingTemplates_; // names being read, to refuse a template inside itself
   std::map<std::string, TemplateRead, std::less<>> readInRun_;
+  std::map<std::filesystem::path, std::string> textsInRun_; // read to compare, so a read after needs no disk
+  std::vector<FileSeen>* seen_ = nullptr;                   // while a scene is read: every file its read looks at
+  std::map<std::string, SceneRead, std::less<>> scenes_;
   int runs_ = 0;
   std::size_t filesRead_ = 0;
 };

@@ -454,6 +454,61 @@ TEST_F(SceneFiles, ALoadOrAValidationReadsEachTemplateFileOnceAndTheNextOneSeesA
   EXPECT_EQ(content.FilesRead(), 3U * (1 + kLength)) << "the templates the scene read are not read again";
 }
 
+// A reload of files that are as they were takes the scene read before, templates
+// and all, and a change to any one file (the scene's or a template's) or a broken
+// read is read anew.
+TEST_F(SceneFiles, AReloadOfUnchangedFilesTakesTheSceneReadBeforeAndAnyChangeReadsItAnew) {
+  auto writeLink = [this](int count) {
+    Write("templates/L0.json",
+          fmt::format(
+              R"({{"objects": [{{"name": "L0", "components": [{{"type": "Gadget", "fields": {{"Count": {}}}}}]}}]}})",
+              count));
+  };
+  auto writeShop = [this](const char* name) {
+    Write(
+        "scenes/Shop.json",
+        fmt::format(
+            R"({{"objects": [{{"name": "{}", "components": [{{"type": "Gadget", "fields": {{"Levels": [{{"template": "L0"}}]}}}}]}}]}})",
+            name));
+  };
+  auto count = [this](const char* root) {
+    return world.Instantiate(*GadgetOn(root).Levels.at(0)).GetComponent<Gadget>()->Count;
+  };
+  writeLink(1);
+  writeShop("Shop");
+  const content::ReadResult first = content.ReadScene("Shop");
+  ASSERT_NE(first.document, nullptr) << first.error;
+  EXPECT_EQ(content.ReadScene("Shop").document, first.document);
+  ASSERT_TRUE(world.LoadSceneNow("Shop"));
+  const TemplateRef link = GadgetOn("Shop").Levels.at(0);
+  ASSERT_TRUE(world.LoadSceneNow("Shop"));
+  EXPECT_EQ(GadgetOn("Shop").Levels.at(0), link) << "the reload's template is the one read before";
+  EXPECT_EQ(content.FilesRead(), 8U) << "each of the four reads reads both files";
+
+  writeLink(2);
+  const content::ReadResult edited = content.ReadScene("Shop");
+  EXPECT_NE(edited.document, first.document);
+  ASSERT_TRUE(world.LoadSceneNow("Shop"));
+  EXPECT_EQ(count("Shop"), 2);
+
+  writeShop("Shelf");
+  ASSERT_TRUE(world.LoadSceneNow("Shop"));
+  EXPECT_EQ(count("Shelf"), 2) << "the scene's own edit";
+
+  Write("templates/L0.json", "{");
+  EXPECT_THAT(content.ReadScene("Shop").error, HasSubstr("L0.json"));
+  writeLink(3);
+  ASSERT_TRUE(world.LoadSceneNow("Shop"));
+  EXPECT_EQ(count("Shelf"), 3) << "mended after a broken read";
+
+  // A template missing, then written: the broken read never looked at a file.
+  std::filesystem::remove(root_ / "templates" / "L0.json");
+  EXPECT_THAT(content.ReadScene("Shop").error, HasSubstr("there is no"));
+  writeLink(4);
+  ASSERT_TRUE(world.LoadSceneNow("Shop"));
+  EXPECT_EQ(count("Shelf"), 4);
+}
+
 TEST_F(SceneFiles, APathThatIsNotAReadableFileOrFolderIsNamedForWhatItIs) {
   Write("scenes/Plain.json", R"({"objects": []})");
   fs::create_directories(root_ / "scenes" / "Folder.json");
