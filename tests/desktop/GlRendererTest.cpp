@@ -31,6 +31,7 @@
 #include "engine/ui/UIText.h"
 #include "shop/ClickOnBoxToPack.h"
 #include "shop/ClickOnShoes.h"
+#include "shop/CustomerScript.h"
 #include "tests/game/GameFixture.h"
 
 namespace {
@@ -559,6 +560,61 @@ TEST_F(GameFrames, TheHudTextsOfTheGatheredGameSceneAreDrawnInsideTheirRects) {
     ++checked;
   }
   EXPECT_EQ(checked, 4);
+}
+
+// The cash bar's green reaches as far across the drawn bar as the cash goes
+// towards the target, read on a row clear of its text.
+TEST_F(GameFrames, TheCashBarIsDrawnFilledInProportionToTheCash) {
+  StartLevel(2); // a target of 300
+  Seconds(3.0);
+  const std::vector<CustomerScript*> customers = All<CustomerScript>();
+  ASSERT_FALSE(customers.empty());
+  const engine::UIRect::Rect rect =
+      At("Canvas/IngamePage/CashBar").GetComponent<engine::UIRect>()->ScreenRect(720.0F, 1280.0F);
+  const int row = static_cast<int>(1280.0F - (rect.y + rect.height) + rect.height * 0.5F);
+  for (const float cash : {0.0F, 100.0F, 150.0F, 240.0F}) {
+    SCOPED_TRACE(cash);
+    customers.front()->changeMotionBlur(cash); // the payment's count-up step
+    engine::GatherDrawList(world, engine::screen::Size(), list);
+    std::erase_if(list.ui, [](const engine::UiDraw& ui) { return ui.kind == engine::UiKind::Text; });
+    Draw(list);
+    int last = -1;
+    for (int x = static_cast<int>(rect.x); x < static_cast<int>(rect.x + rect.width); ++x) {
+      const glm::vec3 c = gl.At({x, row});
+      if (c.g > 0.6F && c.r < 0.5F && c.b < 0.5F) last = x;
+    }
+    if (cash == 0.0F) {
+      EXPECT_EQ(last, -1) << "an empty bar shows no green";
+    } else {
+      EXPECT_NEAR(static_cast<float>(last + 1) - rect.x, cash / 300.0F * rect.width, 3.0F);
+    }
+  }
+}
+
+// The pause page's dim lies over the HUD and the shop, and its own buttons over the dim.
+TEST_F(GameFrames, ThePausePageIsDrawnOverTheHud) {
+  StartLevel(2);
+  Seconds(3.0);
+  DrawScene();
+  const engine::UIRect::Rect timer =
+      At("Canvas/IngamePage/TimerText").GetComponent<engine::UIRect>()->ScreenRect(720.0F, 1280.0F);
+  const glm::vec2 beside{timer.x + 4.0F, 1280.0F - (timer.y + timer.height) + 4.0F}; // the wall behind the timer
+  const glm::vec3 before = gl.At(beside);
+  const engine::UIRect::Rect pause =
+      At("Canvas/IngamePage/PauseButton").GetComponent<engine::UIRect>()->ScreenRect(720.0F, 1280.0F);
+  const glm::vec2 ring{pause.x + pause.width * 0.2F, 1280.0F - (pause.y + pause.height * 0.5F)};
+  const glm::vec3 blue = gl.At(ring);
+  ASSERT_GT(blue.b, 0.7F) << "the pause button's blue";
+  Click("Canvas/IngamePage/PauseButton");
+  Seconds(1.0); // its entrances, on real time
+  ASSERT_TRUE(ShownAt("Canvas/PausePage"));
+  DrawScene();
+  EXPECT_NEAR(Brightness(gl.At(beside)), Brightness(before) * 0.45F, 0.05F) << "dimmed by the page";
+  EXPECT_LT(Brightness(gl.At(ring)), Brightness(blue) * 0.5F) << "the HUD lies under the dim";
+  const engine::UIRect::Rect close =
+      At("Canvas/PausePage/CloseButton").GetComponent<engine::UIRect>()->ScreenRect(720.0F, 1280.0F);
+  const glm::vec3 red = gl.At({close.x + close.width * 0.5F, 1280.0F - (close.y + close.height * 0.5F) + 20.0F});
+  EXPECT_TRUE(red.r > 0.7F && red.g < 0.4F) << "the close button, undimmed: " << red.r << ", " << red.g;
 }
 
 // Hides the object's meshes (and its children's) to find the pixels it is drawn
