@@ -14,6 +14,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/camera/Camera.h"
@@ -22,6 +23,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Collider.h"
+#include "engine/platform/desktop/GlProgram.h"
 #include "engine/platform/desktop/GlRenderer.h"
 #include "engine/platform/desktop/GlWindow.h"
 #include "engine/platform/desktop/Screenshot.h"
@@ -466,6 +468,34 @@ TEST(GlRendererSetup, AnOpenGlEsContextIsRefusedWithAReasonAndDrawsNothing) {
   EXPECT_EQ(es.renderer.LastDrawCalls(), 0);
   std::vector<std::uint8_t> pixels;
   EXPECT_FALSE(es.renderer.ReadPixels({64, 64}, pixels));
+}
+
+// What the renderer's Init reports when a shader of its own does not build.
+TEST_F(GlRendererTest, AShaderThatDoesNotBuildOrLinkIsRefusedWithTheDriversWords) {
+  const char* vertex = "#version 330 core\nvoid main() { gl_Position = vec4(0.0); }\n";
+  const char* fragment = "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
+  const char* broken = "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1.0) }\n";
+  // Declared, called and never defined: each shader builds, the program does not link.
+  const char* unmatched = "#version 330 core\nout vec4 c;\nvec4 Shade();\nvoid main() { c = Shade(); }\n";
+  struct Case {
+    const char* vertex;
+    const char* fragment;
+    const char* said; // empty: it builds
+  };
+  for (const Case& c : {Case{vertex, fragment, ""}, Case{broken, fragment, "the probe vertex shader does not build: "},
+                        Case{vertex, broken, "the probe fragment shader does not build: "},
+                        Case{vertex, unmatched, "the probe shaders do not link: "}}) {
+    std::string why;
+    const unsigned int program = engine::desktop::LinkProgram(c.vertex, c.fragment, "probe", why);
+    if (*c.said == '\0') {
+      EXPECT_NE(program, 0U) << why;
+      continue;
+    }
+    EXPECT_EQ(program, 0U);
+    EXPECT_THAT(why, ::testing::StartsWith(std::string("renderer: ") + c.said));
+    EXPECT_GT(why.size(), std::string_view("renderer: ").size() + std::string_view(c.said).size() + 5)
+        << "the driver's own words follow: " << why;
+  }
 }
 
 TEST(Screenshot, AFrameIsWrittenAsAPngAndABadSizeOrFolderIsRefused) {

@@ -15,6 +15,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/platform/desktop/FontAtlas.h"
+#include "engine/platform/desktop/GlProgram.h"
 #include "engine/platform/desktop/Primitives.h"
 
 namespace engine::desktop {
@@ -271,45 +272,6 @@ SpriteLook LookForSprite(std::string_view sprite) {
   return {}; // a name without a look of its own: a plain rectangle in the tint alone
 }
 
-GLuint Compile(GLenum type, const char* source, std::string_view name, std::string& error) {
-  const GLuint shader = glCreateShader(type);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok == GL_TRUE) return shader;
-  std::array<char, 2048> text{};
-  glGetShaderInfoLog(shader, static_cast<GLsizei>(text.size()), nullptr, text.data());
-  error = fmt::format("renderer: the {} {} shader does not build: {}", name,
-                      type == GL_VERTEX_SHADER ? "vertex" : "fragment", text.data());
-  glDeleteShader(shader);
-  return 0;
-}
-
-GLuint Link(const char* vertex, const char* fragment, std::string_view name, std::string& error) {
-  const GLuint vs = Compile(GL_VERTEX_SHADER, vertex, name, error);
-  if (vs == 0) return 0;
-  const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, name, error);
-  if (fs == 0) {
-    glDeleteShader(vs);
-    return 0;
-  }
-  const GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (ok == GL_TRUE) return program;
-  std::array<char, 2048> text{};
-  glGetProgramInfoLog(program, static_cast<GLsizei>(text.size()), nullptr, text.data());
-  error = fmt::format("renderer: the {} shaders do not link: {}", name, text.data());
-  glDeleteProgram(program);
-  return 0;
-}
-
 void FloatAttribute(GLuint location, int count, int stride, std::size_t offset, bool perInstance) {
   glEnableVertexAttribArray(location);
   glVertexAttribPointer(location, count, GL_FLOAT, GL_FALSE, stride * static_cast<int>(sizeof(float)),
@@ -403,13 +365,13 @@ bool GlRenderer::Init(std::string& error) {
     return false;
   }
   State& s = *state_;
-  s.meshProgram = Link(kMeshVertex, kMeshFragment, "mesh", error);
-  if (s.meshProgram != 0) s.shadowProgram = Link(kShadowVertex, kShadowFragment, "shadow", error);
-  if (s.shadowProgram != 0) s.spriteProgram = Link(kSpriteVertex, kSpriteFragment, "particle", error);
+  s.meshProgram = LinkProgram(kMeshVertex, kMeshFragment, "mesh", error);
+  if (s.meshProgram != 0) s.shadowProgram = LinkProgram(kShadowVertex, kShadowFragment, "shadow", error);
+  if (s.shadowProgram != 0) s.spriteProgram = LinkProgram(kSpriteVertex, kSpriteFragment, "particle", error);
   for (int look = 0; look < kLookCount && s.spriteProgram != 0; ++look) {
     const std::string fragment = fmt::format("#version 330 core\n#define LOOK {}\n{}", look, kUiFragment);
     State::UiProgram& ui = s.uiPrograms[static_cast<std::size_t>(look)];
-    ui.program = Link(kUiVertex, fragment.c_str(), "canvas", error);
+    ui.program = LinkProgram(kUiVertex, fragment.c_str(), "canvas", error);
     if (ui.program == 0) break;
     ui.screen = glGetUniformLocation(ui.program, "uScreen");
     ui.atlas = glGetUniformLocation(ui.program, "uAtlas");
