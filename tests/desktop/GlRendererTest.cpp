@@ -366,6 +366,33 @@ TEST_F(GlRendererTest, TextsAreDrawnCentredInTheirRectsAtTheSizeAsked) {
   EXPECT_EQ(gl.renderer.LastDrawCalls(), 1) << "the canvas is one draw";
 }
 
+// White on white still reads by its shadow, which falls down and to the right.
+TEST_F(GlRendererTest, ALightTextCastsADarkShadowSoItReadsOnALightGround) {
+  list.hasCamera = false;
+  list.clearColor = glm::vec3{1.0F};
+  UiDraw white = Text("Level 1", 20.0F, 30.0F, 140.0F, 40.0F, 24.0F);
+  white.color = {1.0F, 1.0F, 1.0F, 1.0F};
+  list.ui.push_back(white);
+  gl.Draw(list);
+  const Ink shadow = InkIn(gl, {0, 0}, gl.Size(), 2.25F); // over half the shadow's cover, as the text below
+  ASSERT_GT(shadow.count, 20) << "nothing to read";
+  EXPECT_GE(shadow.min.x, 20);
+  EXPECT_LE(shadow.max.x, 164);
+  EXPECT_GT(Brightness(gl.At(glm::vec2{shadow.max} + 1.0F)), 2.9F) << "a soft shadow, not a smear";
+  // The text itself lies over its shadow, up and to the left of it.
+  list.clearColor = glm::vec3{0.0F};
+  gl.Draw(list);
+  const glm::ivec2 from{20, 30};
+  Ink text;
+  for (int y = from.y; y < 70; ++y)
+    for (int x = from.x; x < 160; ++x)
+      if (Brightness(gl.At({x, y})) > 1.5F) { // over half the glyph's cover
+        text.min = glm::min(text.min, glm::ivec2{x, y});
+        text.max = glm::max(text.max, glm::ivec2{x, y});
+      }
+  EXPECT_EQ(shadow.max - text.max, glm::ivec2{1}) << "one pixel down and right at 24 px";
+}
+
 TEST_F(GlRendererTest, ATextWiderThanItsRectBreaksBetweenWordsAndStaysInside) {
   list.hasCamera = false;
   list.clearColor = glm::vec3{1.0F};

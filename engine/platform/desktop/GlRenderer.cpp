@@ -658,12 +658,21 @@ void GlRenderer::State::AddText(const UiDraw& ui, float pixelsPerPoint) {
     const float penX = std::round(centreX - line.width * 0.5F);
     const float baseline =
         std::round(top + lineHeight * static_cast<float>(i) + (lineHeight + line.ascent - line.descent) * 0.5F);
-    for (const FontAtlas::Quad& g : glyphs) {
-      const float x = (penX + std::round(g.min.x)) / pixelsPerPoint;
-      const float y = (baseline + g.min.y) / pixelsPerPoint;
-      const glm::vec2 extent = (g.max - g.min) / pixelsPerPoint;
-      AddQuad(x, y, extent.x, extent.y, ui.color, params, g.uvMin, g.uvMax, glm::vec2{0.0F}, extent, extent);
-    }
+    // A light text casts a soft dark shadow down and to the right, so the HUD's
+    // white texts read over the light floor as well as the dark wall; a dark one
+    // casts none, which would only thicken it.
+    const bool light = glm::dot(glm::vec3{ui.color}, glm::vec3{0.2126F, 0.7152F, 0.0722F}) >= 0.6F;
+    const float drop = light ? std::max(1.0F, std::round(pixels / 24.0F)) : 0.0F;
+    const glm::vec4 shade{0.0F, 0.0F, 0.0F, 0.5F * ui.color.a};
+    for (int pass = light ? 0 : 1; pass < 2; ++pass)
+      for (const FontAtlas::Quad& g : glyphs) {
+        const float offset = pass == 0 ? drop : 0.0F;
+        const float x = (penX + std::round(g.min.x) + offset) / pixelsPerPoint;
+        const float y = (baseline + g.min.y + offset) / pixelsPerPoint;
+        const glm::vec2 extent = (g.max - g.min) / pixelsPerPoint;
+        AddQuad(x, y, extent.x, extent.y, pass == 0 ? shade : ui.color, params, g.uvMin, g.uvMax, glm::vec2{0.0F},
+                extent, extent);
+      }
   }
 }
 
