@@ -113,6 +113,9 @@ struct MixerAudio::Opening {
     thread = std::thread([this] {
       for (std::string_view name : audio::SynthClipNames()) device->Synthesize(name);
       opened = OpenMixer(why);
+      // SDL frees the per-thread data (its error text) of threads it made itself,
+      // and of no others: this one frees its own before it ends.
+      SDL_TLSCleanup();
       done.store(true, std::memory_order_release);
     });
   }
