@@ -8,8 +8,9 @@
 // The object's transform stays the one source of truth for its position: a stopped
 // agent, or one without a path, never writes it, and follows it instead (so a tween
 // or a direct write can move a character, and its next walk starts from there).
-// Standing still, it is out of the crowd: walkers pass it rather than wait behind
-// it, since it could never step aside.
+// Standing still, it is out of the crowd: walkers go round it where there is room
+// and, where there is none, pass it rather than wait behind it, since it could
+// never step aside.
 // The object's height is the floor's, not the mesh surface's. A walk that starts
 // off the mesh (a customer out in the street) starts from the mesh's nearest point.
 // Near its destination an agent stops steering round others and comes straight in,

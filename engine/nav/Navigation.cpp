@@ -1,5 +1,6 @@
 #include "engine/nav/Navigation.h"
 
+#include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
@@ -399,6 +400,49 @@ struct Navigation::Impl {
     object.SetRotation(glm::angleAxis(have + turn, glm::vec3(0.0F, 1.0F, 0.0F)));
   }
 
+  // Characters standing still are out of the crowd (see Step), so nothing in it
+  // keeps a walker from passing through one. After the crowd's step a walker that
+  // has entered a standing character's disc steps sideways, across its own way,
+  // over the floor, by at most twice the step its speed allows (once would let
+  // one walking straight at a character sink a quarter of the way in), so it
+  // slides round where there is room. Never backwards: in a lane too narrow to go round, the
+  // floor's edge holds it and it passes through as before, rather than wait for
+  // ever. A walk whose destination lies in such a disc (a follower at its leader,
+  // a serving spot by its customer) is let through: it could never arrive.
+  void KeepClearOfStanding(Entry& entry, NavAgent& agent, float dt) {
+    dtCrowdAgent& walker = *crowd->getEditableAgent(entry.crowdIndex);
+    const glm::vec2 velocity{walker.vel[0], walker.vel[2]};
+    const float speed = glm::length(velocity);
+    if (speed < 1e-4F) return;
+    const glm::vec2 ahead = velocity / speed;
+    glm::vec2 at{walker.npos[0], walker.npos[2]};
+    const glm::vec2 target{agent.meshTarget_.x, agent.meshTarget_.z};
+    const float radius = agent.UsedSettings().radius;
+    const float most = 2.0F * agent.UsedSettings().speed * dt;
+    float budget = most;
+    for (const Entry& other : agents) {
+      if (budget <= 0.0F) break;
+      const NavAgent* standing = other.agent.Get();
+      if (standing == nullptr || standing == &agent || !standing->IsActive() || other.crowdIndex >= 0) continue;
+      const glm::vec3 where = standing->Object().Position();
+      const glm::vec2 centre{where.x, where.z};
+      const float clear = radius + standing->UsedSettings().radius;
+      const glm::vec2 away = at - centre;
+      if (glm::dot(away, away) >= clear * clear || glm::distance(target, centre) < clear) continue;
+      // The side of the way it is already on; dead ahead, its left.
+      glm::vec2 side = away - glm::dot(away, ahead) * ahead;
+      const float off = glm::length(side);
+      side = off > 1e-4F ? side / off : glm::vec2{-ahead.y, ahead.x};
+      const float step = std::min(clear - off, budget);
+      at += side * step;
+      budget -= step;
+    }
+    if (budget == most) return; // in no one's disc
+    const glm::vec3 wanted{at.x, walker.npos[1], at.y};
+    walker.corridor.movePosition(&wanted.x, query.get(), &filter);
+    dtVcopy(walker.npos, walker.corridor.getPos());
+  }
+
   bool Build(World& world);
 };
 
@@ -671,6 +715,7 @@ void Navigation::Step(World& world) {
       impl.EndWalk(agent, entry.crowdIndex);
       continue;
     }
+    impl.KeepClearOfStanding(entry, agent, dt);
     impl.Move(agent, crowdAgent, dt);
     if (impl.Arrived(agent, crowdAgent)) impl.EndWalk(agent, entry.crowdIndex);
   }

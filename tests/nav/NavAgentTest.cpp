@@ -131,6 +131,36 @@ TEST_F(NavAgentTest, AWalkerPassesCharactersStandingInALaneOneCharacterWide) {
   EXPECT_EQ(standing.Object().Position(), glm::vec3(0.0F, kFloorY, 0.0F)) << "and nobody is pushed";
 }
 
+// Where there is room, a walker goes round a character standing in its way
+// instead of through it, and still arrives; a walk to the standing character
+// itself (a follower at its leader) is let in.
+TEST_F(NavAgentTest, AWalkerGoesRoundACharacterStandingOnOpenFloorAndAWalkToItIsLetIn) {
+  AddFloor();
+  NavAgent& standing = AddAgent("Assistant", {0.0F, kFloorY, 0.0F});
+  for (const float aside : {0.0F, 0.15F, -0.3F}) {
+    SCOPED_TRACE(aside);
+    NavAgent& walker = AddAgent("Customer", {-4.0F, kFloorY, aside});
+    runner.Step();
+    ASSERT_TRUE(walker.SetDestination({4.0F, kFloorY, aside}));
+    float nearest = 1e9F;
+    for (int frame = 0; frame < 600 && walker.HasPath(); ++frame) {
+      runner.Step();
+      nearest = std::min(nearest, glm::distance(walker.Object().Position(), standing.Object().Position()));
+    }
+    EXPECT_FALSE(walker.HasPath());
+    EXPECT_LT(glm::distance(walker.Object().Position(), glm::vec3(4.0F, kFloorY, aside)), kArrival);
+    EXPECT_GT(nearest, 0.55F) << "the two are 0.6 apart side by side";
+    EXPECT_EQ(standing.Object().Position(), glm::vec3(0.0F, kFloorY, 0.0F)) << "and nobody is pushed";
+    world.Remove(walker.Object());
+    runner.Step();
+  }
+  NavAgent& follower = AddAgent("Follower", {-3.0F, kFloorY, 0.0F});
+  runner.Step();
+  ASSERT_TRUE(follower.SetDestination(standing.Object().Position()));
+  ASSERT_TRUE(WalkEnds(follower, 10.0));
+  EXPECT_LT(glm::distance(follower.Object().Position(), standing.Object().Position()), kArrival);
+}
+
 TEST_F(NavAgentTest, AStoppedAgentKeepsItsPathLeavesItsObjectToOthersAndWalksOnFromWhereItWasPut) {
   AddFloor();
   NavAgent& agent = AddAgent("Customer", {-5.0F, kFloorY, 0.0F});
