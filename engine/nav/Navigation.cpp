@@ -405,10 +405,10 @@ struct Navigation::Impl {
   // has entered a standing character's disc steps sideways, across its own way,
   // over the floor, by at most twice the step its speed allows (once would let
   // one walking straight at a character sink a quarter of the way in), so it
-  // slides round where there is room. Never backwards: in a lane too narrow to go round, the
-  // floor's edge holds it and it passes through as before, rather than wait for
-  // ever. A walk whose destination lies in such a disc (a follower at its leader,
-  // a serving spot by its customer) is let through: it could never arrive.
+  // slides round where there is room. Never backwards: in a lane too narrow to go
+  // round, the floor's edge holds it and it passes through as before, rather than
+  // wait for ever. A walk whose destination lies in such a disc (a follower at its
+  // leader, a serving spot by its customer) is let through: it could never arrive.
   void KeepClearOfStanding(Entry& entry, NavAgent& agent, float dt) {
     dtCrowdAgent& walker = *crowd->getEditableAgent(entry.crowdIndex);
     const glm::vec2 velocity{walker.vel[0], walker.vel[2]};
@@ -418,8 +418,8 @@ struct Navigation::Impl {
     glm::vec2 at{walker.npos[0], walker.npos[2]};
     const glm::vec2 target{agent.meshTarget_.x, agent.meshTarget_.z};
     const float radius = agent.UsedSettings().radius;
-    const float most = 2.0F * agent.UsedSettings().speed * dt;
-    float budget = most;
+    float budget = 2.0F * agent.UsedSettings().speed * dt;
+    bool stepped = false;
     for (const Entry& other : agents) {
       if (budget <= 0.0F) break;
       const NavAgent* standing = other.agent.Get();
@@ -436,8 +436,9 @@ struct Navigation::Impl {
       const float step = std::min(clear - off, budget);
       at += side * step;
       budget -= step;
+      stepped = true;
     }
-    if (budget == most) return; // in no one's disc
+    if (!stepped) return;
     const glm::vec3 wanted{at.x, walker.npos[1], at.y};
     walker.corridor.movePosition(&wanted.x, query.get(), &filter);
     dtVcopy(walker.npos, walker.corridor.getPos());
