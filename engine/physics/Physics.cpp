@@ -121,8 +121,22 @@ struct Physics::Impl {
   std::vector<Handle<Collider>> touchingNow;
   double unsimulated = 0.0; // game seconds not yet simulated
 
+  // A trigger's contacts are looked for once, after the step (FindEntries). The
+  // step's own narrow phase would find them again, as costly a test as that one,
+  // for nothing: a trigger pushes nobody and nobody pushes it.
+  static void SkipTriggerPairs(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                               const btDispatcherInfo& info) {
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (a->getInternalType() == btCollisionObject::CO_GHOST_OBJECT ||
+        b->getInternalType() == btCollisionObject::CO_GHOST_OBJECT)
+      return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+  }
+
   Impl() {
     broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs);
+    dispatcher.setNearCallback(SkipTriggerPairs);
     world.setGravity(btVector3(0.0F, -9.81F, 0.0F));
   }
 
