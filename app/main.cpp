@@ -17,6 +17,7 @@
 #include <iostream>
 #include <optional>
 #include <system_error>
+#include <thread>
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -231,13 +232,21 @@ int TakeScreenshot(engine::World& world, engine::EngineStages& stages, engine::d
 }
 
 // The window opens before the scene loads, so the music the scene starts at its
-// load reaches the mixer.
-int Desktop(engine::World& world, engine::EngineStages& stages, const Options& options) {
+// load reaches the mixer. Meanwhile the scene's files are read and parsed on a
+// thread of their own: the two take about as long as each other and neither
+// needs the other, and the folder keeps a good read, so the load finds its files
+// unchanged and parses nothing. Nothing else touches the folder until the
+// thread is joined, and the reading touches no scene object.
+int Desktop(engine::content::ContentFolder& content, engine::World& world, engine::EngineStages& stages,
+            const Options& options) {
   const bool shot = !options.screenshot.empty();
   engine::desktop::DesktopBackend backend({.size = options.window, .fullscreen = options.fullscreen, .offscreen = shot},
                                           stages.input.State());
   if (!shot) backend.OnFocusLost(app::PauseOnLeave);
-  if (!backend.Init(world)) {
+  std::thread reading([&content, &options] { (void)content.ReadScene(options.scene); });
+  const bool opened = backend.Init(world);
+  reading.join();
+  if (!opened) {
     engine::log::Error(backend.Error());
     return 1;
   }
@@ -257,7 +266,7 @@ int Play(engine::content::ContentFolder& content, const Options& options) {
   engine::analytics::ServicesStage analytics;
   StartAnalytics(content, world, analytics);
   stages.AddTo(world);
-  if (!options.headless) return Desktop(world, stages, options);
+  if (!options.headless) return Desktop(content, world, stages, options);
   if (!world.LoadSceneNow(options.scene)) return 2;
   if (options.autoplay) return Autoplay(world, stages, options);
 
