@@ -103,6 +103,7 @@ public:
     const float leftGain = gain * (1.0F - pan) * 0.5F;
     const float rightGain = gain * (1.0F + pan) * 0.5F;
     std::size_t at = static_cast<std::size_t>(std::lround(start * kRate));
+    if (loops_ && !left_.empty()) at %= left_.size(); // an echo of the last note starts past the end
     std::size_t from = 0;
     while (from < voice.size() && at < left_.size()) {
       const std::size_t count = std::min(voice.size() - from, left_.size() - at);
@@ -501,7 +502,7 @@ SynthClip PlayArea() {
         const double start = at + half * kBeat / 2;
         const Note pluck{.length = kBeat * 0.48, .freq = Midi(note), .wave = Wave::Triangle, .decay = 0.12F};
         const Note shine{.length = kBeat * 0.48, .freq = Midi(note + 12), .decay = 0.06F};
-        // Each note again three eighths of a beat later, softer and to one side
+        // Each note again three quarters of a beat later, softer and to one side
         // then the other: an echo, wrapping round the loop's end like the rest.
         const float side = half == 0 ? -0.35F : 0.35F;
         for (const auto& [when, gain, pan] : {std::tuple{start, 1.0F, 0.0F}, std::tuple{start + kEcho, 0.4F, side}}) {

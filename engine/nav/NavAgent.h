@@ -33,12 +33,14 @@ class NavAgent : public Component {
 public:
   static void Describe(TypeBuilder<NavAgent>& type);
 
+  static constexpr float kDefaultRadius = 0.3F; // what a walker takes up unless a scene says
+
   // Scene settings.
   float Speed = 3.5F;            // world units per second [Limit: > 0]
   float Acceleration = 8.0F;     // world units per second squared [Limit: > 0]
   float StoppingDistance = 0.0F; // the walk ends this near its destination [Limit: >= 0]
   float AngularSpeed = 120.0F;   // turning speed, degrees per second [Limit: > 0]
-  float Radius = 0.3F;           // world units [Limit: > 0]
+  float Radius = kDefaultRadius; // world units [Limit: > 0]
   float Height = 2.0F;           // world units [Limit: > 0]
 
   // Starts (or replaces) a walk to the point on the mesh nearest `target`. Returns

@@ -22,7 +22,6 @@ namespace {
 
 // A shadow reaches a little past the agent's body, as a soft disc would.
 constexpr float kShadowPerRadius = 1.5F;
-constexpr float kDefaultAgentRadius = 0.3F; // NavAgent's own, world units
 // Particles carry no size or colour of their own; the shop's are coins.
 constexpr float kParticleSize = 0.15F; // world units
 constexpr glm::vec4 kParticleColor{1.0F, 0.82F, 0.25F, 1.0F};
@@ -95,7 +94,7 @@ private:
   void AddShadow(const SceneObject& object, const NavAgent& agent) {
     // The agent keeps its object at the floor's height, so its position is its feet.
     // A radius the agent itself refuses (logged at its creation) casts the default's shadow.
-    const float radius = std::isfinite(agent.Radius) && agent.Radius > 0.0F ? agent.Radius : kDefaultAgentRadius;
+    const float radius = std::isfinite(agent.Radius) && agent.Radius > 0.0F ? agent.Radius : NavAgent::kDefaultRadius;
     out_.shadows.push_back({object.Position(), radius * kShadowPerRadius});
   }
 

@@ -33,8 +33,9 @@ class World;
 //   Box, Sphere   the box itself, and the ellipsoid within it
 //   RoundedBox    the box with its edges rounded by a fifth of its smallest extent
 //   Cylinder      axis along y, its ends at -y/2 and +y/2
-//   Capsule       axis along y, hemispherical ends of radius min(x, z) / 2 (never
-//                 squashed: a back end builds it from a cylinder and two caps)
+//   Capsule       axis along y, hemispherical ends of radius min(x, z) / 2, at most
+//                 half its height (never squashed: a back end builds it from a
+//                 cylinder and two caps)
 //   Plane         the x-z rectangle at y 0, facing +y (size y is not used)
 //   Cone          axis along y, its base at -y/2, its tip at +y/2
 struct MeshDraw {

@@ -106,6 +106,34 @@ TEST(SoundSynth, TheMusicsLastSampleLeadsIntoItsFirstWithoutAJump) {
   }
 }
 
+// How strongly `hz` sounds in the frames [from, to) of both channels together
+// (a Hann-windowed single-frequency transform).
+double Strength(const SynthClip& clip, double hz, std::size_t from, std::size_t to) {
+  double re = 0;
+  double im = 0;
+  const double count = static_cast<double>(to - from);
+  for (std::size_t frame = from; frame < to; ++frame) {
+    const double i = static_cast<double>(frame - from);
+    const double window = 0.5 - 0.5 * std::cos(2 * M_PI * i / count);
+    const double sample = (clip.samples[frame * 2] + clip.samples[frame * 2 + 1]) * window;
+    re += sample * std::cos(2 * M_PI * hz * i / audio::kSynthSampleRate);
+    im += sample * std::sin(2 * M_PI * hz * i / audio::kSynthSampleRate);
+  }
+  return std::hypot(re, im) / count;
+}
+
+// The tune's last note is a D whose echo starts a quarter of a beat past the
+// loop's end: played in a loop, that echo belongs at the start, where the first
+// bar plays no D of its own.
+TEST(SoundSynth, TheEchoOfTheTunesLastNoteWrapsRoundToTheMusicsStart) {
+  const SynthClip music = audio::SynthesizeClip("play_area");
+  const std::size_t beat = music.Frames() / 16; // four bars of four beats
+  const double d = 440.0 * std::pow(2.0, (74 - 69) / 12.0);
+  const double before = Strength(music, d, beat / 50, beat / 5);
+  const double during = Strength(music, d, beat * 3 / 10, beat / 2);
+  EXPECT_GT(during, 4 * before) << "before the echo " << before << ", during it " << during;
+}
+
 TEST(SoundSynth, AnUnknownClipGetsAShortBlipAndOneLineNamingIt) {
   CaptureSink log;
   const SynthClip blip = audio::SynthesizeClip("doorbel");

@@ -393,6 +393,24 @@ TEST_F(GlRendererTest, ALightTextCastsADarkShadowSoItReadsOnALightGround) {
   EXPECT_EQ(shadow.max - text.max, glm::ivec2{1}) << "one pixel down and right at 24 px";
 }
 
+// A large text new to the frame makes the font atlas rebuild after the small
+// one above it was laid out: the small one still shows its own glyphs.
+TEST_F(GlRendererTest, ATextLaidOutBeforeTheAtlasIsRebuiltInTheSameFrameStillReads) {
+  list.hasCamera = false;
+  list.clearColor = glm::vec3{1.0F};
+  list.ui.push_back(Text("Level 1", 20.0F, 30.0F, 140.0F, 40.0F, 20.0F));
+  gl.Draw(list);
+  const Ink alone = InkIn(gl, {0, 0}, {180, 100});
+  ASSERT_GT(alone.count, 20);
+  list.ui.push_back(Text("W", 10.0F, 140.0F, 160.0F, 160.0F, 120.0F));
+  gl.Draw(list);
+  ASSERT_GT(InkIn(gl, {0, 120}, {180, 320}).count, alone.count) << "the large text is drawn";
+  const Ink after = InkIn(gl, {0, 0}, {180, 100});
+  EXPECT_EQ(after.count, alone.count);
+  EXPECT_EQ(after.min, alone.min);
+  EXPECT_EQ(after.max, alone.max);
+}
+
 TEST_F(GlRendererTest, ATextWiderThanItsRectBreaksBetweenWordsAndStaysInside) {
   list.hasCamera = false;
   list.clearColor = glm::vec3{1.0F};

@@ -54,6 +54,7 @@ struct FontAtlas::FontInfo {
 
 struct FontAtlas::Baked {
   int pixels = 0;
+  std::uint64_t frame = 0; // the last frame that asked for it
   std::array<stbtt_packedchar, kCharCount> chars{};
 };
 
@@ -71,12 +72,15 @@ bool FontAtlas::Load(const std::filesystem::path& file, std::string& error) {
     error = "font: cannot read '" + file.string() + "'";
     return false;
   }
-  file_ = std::move(bytes);
-  if (stbtt_InitFont(&info_->font, file_.data(), stbtt_GetFontOffsetForIndex(file_.data(), 0)) == 0) {
-    file_.clear();
+  // The font's table directory is 12 bytes; anything shorter, or a file whose
+  // first font cannot be found, is refused before the parser reads into it.
+  const int offset = bytes.size() >= 12 ? stbtt_GetFontOffsetForIndex(bytes.data(), 0) : -1;
+  if (offset < 0 || stbtt_InitFont(&info_->font, bytes.data(), offset) == 0) {
+    file_.clear(); // the font's info no longer points at the bytes of an earlier load
     error = "font: '" + file.string() + "' is not a TrueType font";
     return false;
   }
+  file_ = std::move(bytes); // the font's info points into these bytes; moving a vector keeps its buffer
   int ascent = 0;
   int descent = 0;
   int gap = 0;
@@ -84,6 +88,7 @@ bool FontAtlas::Load(const std::filesystem::path& file, std::string& error) {
   ascent_ = static_cast<float>(ascent);
   descent_ = static_cast<float>(descent);
   sizes_.clear();
+  refused_.clear();
   Restart(height_);
   return true;
 }
@@ -94,6 +99,7 @@ void FontAtlas::Restart(int height) {
   pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
   info_->packing = stbtt_PackBegin(&info_->pack, pixels_.data(), width_, height_, 0, kPadding, nullptr) != 0;
   changed_ = true;
+  ++rebuilds_;
 }
 
 bool FontAtlas::Pack(Baked& size) {
@@ -102,24 +108,49 @@ bool FontAtlas::Pack(Baked& size) {
                              kFirstChar, kCharCount, size.chars.data()) != 0;
 }
 
+std::size_t FontAtlas::UsedArea() const {
+  std::size_t area = 0;
+  for (const auto& [_, size] : sizes_)
+    for (const stbtt_packedchar& glyph : size->chars)
+      area += static_cast<std::size_t>(glyph.x1 - glyph.x0 + kPadding) *
+              static_cast<std::size_t>(glyph.y1 - glyph.y0 + kPadding);
+  return area;
+}
+
+bool FontAtlas::PackAllAt(int height) {
+  Restart(height);
+  bool all = true;
+  for (auto& [_, size] : sizes_) all = all && Pack(*size);
+  return all;
+}
+
 FontAtlas::Baked* FontAtlas::SizeOf(int pixels) {
-  if (const auto found = sizes_.find(pixels); found != sizes_.end()) return found->second.get();
+  if (const auto found = sizes_.find(pixels); found != sizes_.end()) {
+    found->second->frame = frame_;
+    return found->second.get();
+  }
+  if (refused_.contains(pixels)) return nullptr;
   auto baked = std::make_unique<Baked>();
   baked->pixels = pixels;
+  baked->frame = frame_;
   Baked* added = sizes_.emplace(pixels, std::move(baked)).first->second.get();
   changed_ = true;
   if (Pack(*added)) return added;
-  // Out of room: start again taller, with every size baked so far.
-  for (int height = height_ * 2; height <= kMaxHeight; height *= 2) {
-    Restart(height);
-    bool all = true;
-    for (auto& [_, size] : sizes_) all = all && Pack(*size);
-    if (all) return added;
+  // Out of room: keep only what this frame uses, at a height that leaves half the
+  // atlas free, so a text growing frame by frame does not rebuild it every frame.
+  std::erase_if(sizes_, [this](const auto& entry) { return entry.second->frame != frame_; });
+  const int before = height_;
+  for (int height = height_; height <= kMaxHeight; height *= 2) {
+    if (!PackAllAt(height)) continue;
+    if (height < kMaxHeight && 2 * UsedArea() > static_cast<std::size_t>(width_) * static_cast<std::size_t>(height))
+      continue;
+    return added;
   }
   log::Error(fmt::format("font: no room in the atlas for text of {} px; it is not drawn", pixels));
+  refused_.insert(pixels);
   sizes_.erase(pixels);
-  Restart(height_);
-  for (auto& [_, size] : sizes_) Pack(*size);
+  int height = before;
+  while (!PackAllAt(height) && height < kMaxHeight) height *= 2;
   return nullptr;
 }
 

@@ -11,14 +11,19 @@
 //
 // A size is the font's em in pixels, as a font size is everywhere else, so a
 // capital stands about 0.73 of it. Sizes are whole pixels (a fractional one
-// rounds), from 1 to kMaxPixels; the
-// atlas grows taller when a new size does not fit. Characters are Latin-1 (text
-// is UTF-8); any other one is drawn as '?'.
+// rounds), from 1 to kMaxPixels. Texts that grow or shrink on screen ask for a
+// new size nearly every frame, so the atlas cannot keep all it ever baked: when
+// a new size does not fit, the sizes not asked for since the last BeginFrame are
+// dropped and the rest baked again, and only when the frame's own sizes do not
+// fit does it grow taller. Each such rebuild moves glyphs, so the quads laid out
+// before it are stale; Rebuilds counts them. Characters are Latin-1 (text is
+// UTF-8); any other one is drawn as '?'.
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +56,9 @@ public:
   bool Load(const std::filesystem::path& file, std::string& error);
   bool Loaded() const { return !file_.empty(); }
 
+  // Starts a frame: the sizes laid out from here on are the ones a rebuild keeps.
+  void BeginFrame() { ++frame_; }
+
   // Appends one quad per drawn glyph of `text` (one line) at `pixels`, and returns
   // the line's measures. [Limit: pixels > 0]
   Line Layout(std::string_view text, float pixels, std::vector<Quad>& out);
@@ -60,20 +68,29 @@ public:
   int Height() const { return height_; }
   // Whether the pixels changed since the last call.
   bool TakeChanged();
+  // How many times the glyphs have moved: quads laid out before a change of
+  // this count point at the wrong pixels.
+  std::uint64_t Rebuilds() const { return rebuilds_; }
+  int SizesBaked() const { return static_cast<int>(sizes_.size()); }
 
 private:
   struct Baked;
   Baked* SizeOf(int pixels);
   bool Pack(Baked& size);
   void Restart(int height);
+  bool PackAllAt(int height);
+  std::size_t UsedArea() const; // pixels the baked glyphs take, padding included
 
   std::vector<unsigned char> file_;
   std::vector<std::uint8_t> pixels_;
   int width_ = 1024;
   int height_ = 512;
   bool changed_ = false;
+  std::uint64_t rebuilds_ = 0;
+  std::uint64_t frame_ = 0;
   std::map<int, std::unique_ptr<Baked>> sizes_;
-  float ascent_ = 0.0F; // font units
+  std::set<int> refused_; // sizes a frame could not fit even at the tallest atlas
+  float ascent_ = 0.0F;   // font units
   float descent_ = 0.0F;
   struct FontInfo;
   std::unique_ptr<FontInfo> info_;

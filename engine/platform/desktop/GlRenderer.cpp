@@ -336,13 +336,18 @@ struct GlRenderer::State {
   std::vector<float> uiData;
   std::vector<std::pair<Look, std::size_t>> uiRuns; // each look's run of vertices, from its first, in drawing order
   std::vector<FontAtlas::Quad> glyphs;
-  std::vector<std::string_view> lines;
+  struct LaidLine {
+    std::size_t firstGlyph = 0; // into glyphs; a line's glyphs run to the next line's first
+    float width = 0.0F;
+  };
+  std::vector<LaidLine> lines;
 
   void DrawMeshes(const DrawList& list);
   void DrawShape(int shape, std::size_t firstFloat, std::size_t count);
   void DrawShadows(const DrawList& list);
   void DrawSprites(const DrawList& list);
   void DrawCanvas(const DrawList& list, glm::ivec2 framebuffer);
+  void FillCanvas(const DrawList& list, float pixelsPerPoint);
   void AddQuad(float x, float y, float w, float h, const glm::vec4& color, const glm::vec4& params, glm::vec2 uv0,
                glm::vec2 uv1, glm::vec2 local0, glm::vec2 local1, glm::vec2 rectSize);
   void AddText(const UiDraw& ui, float pixelsPerPoint);
@@ -624,48 +629,51 @@ void GlRenderer::State::AddText(const UiDraw& ui, float pixelsPerPoint) {
   if (ui.text.empty() || !(ui.fontSize > 0.0F) || !std::isfinite(ui.fontSize)) return;
   const float pixels = ui.fontSize * pixelsPerPoint;
   const float maxWidth = ui.width * pixelsPerPoint;
+  // Each line keeps the glyphs of the trial that fitted, so a text is laid out
+  // once a frame unless it wraps.
   lines.clear();
+  glyphs.clear();
+  FontAtlas::Line metrics;
   std::string_view rest = ui.text;
   while (true) {
     const std::size_t end = rest.find('\n');
     std::string_view paragraph = rest.substr(0, end);
     while (!paragraph.empty()) {
       std::size_t cut = paragraph.size();
-      glyphs.clear();
-      while (font.Layout(paragraph.substr(0, cut), pixels, glyphs).width > maxWidth) {
+      const std::size_t first = glyphs.size();
+      while ((metrics = font.Layout(paragraph.substr(0, cut), pixels, glyphs)).width > maxWidth) {
         const std::size_t space = paragraph.rfind(' ', cut - 1);
         if (space == std::string_view::npos || space == 0) break;
         cut = space;
-        glyphs.clear();
+        glyphs.resize(first);
       }
-      lines.push_back(paragraph.substr(0, cut));
+      lines.push_back({first, metrics.width});
       paragraph.remove_prefix(std::min(paragraph.size(), cut + 1));
     }
     if (end == std::string_view::npos) break;
     rest.remove_prefix(end + 1);
   }
   if (lines.empty()) return;
-  glyphs.clear();
-  const FontAtlas::Line metrics = font.Layout("", pixels, glyphs);
+  // Every line of one size has the same ascent and descent.
   const float lineHeight = std::ceil((metrics.ascent + metrics.descent) * 1.1F);
   const float blockHeight = lineHeight * static_cast<float>(lines.size());
   const float centreX = (ui.x + ui.width * 0.5F) * pixelsPerPoint;
   const float top = (ui.y + ui.height * 0.5F) * pixelsPerPoint - blockHeight * 0.5F;
   const glm::vec4 params{static_cast<float>(Look::Glyph), 1.0F, 0.0F, 0.0F};
+  // A light text casts a soft dark shadow down and to the right, so the HUD's
+  // white texts read over the light floor as well as the dark wall; a dark one
+  // casts none, which would only thicken it.
+  const bool light = glm::dot(glm::vec3{ui.color}, glm::vec3{0.2126F, 0.7152F, 0.0722F}) >= 0.6F;
+  const float drop = light ? std::max(1.0F, std::round(pixels / 24.0F)) : 0.0F;
+  const glm::vec4 shade{0.0F, 0.0F, 0.0F, 0.5F * ui.color.a};
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    glyphs.clear();
-    const FontAtlas::Line line = font.Layout(lines[i], pixels, glyphs);
-    const float penX = std::round(centreX - line.width * 0.5F);
+    const std::size_t last = i + 1 < lines.size() ? lines[i + 1].firstGlyph : glyphs.size();
+    const float penX = std::round(centreX - lines[i].width * 0.5F);
     const float baseline =
-        std::round(top + lineHeight * static_cast<float>(i) + (lineHeight + line.ascent - line.descent) * 0.5F);
-    // A light text casts a soft dark shadow down and to the right, so the HUD's
-    // white texts read over the light floor as well as the dark wall; a dark one
-    // casts none, which would only thicken it.
-    const bool light = glm::dot(glm::vec3{ui.color}, glm::vec3{0.2126F, 0.7152F, 0.0722F}) >= 0.6F;
-    const float drop = light ? std::max(1.0F, std::round(pixels / 24.0F)) : 0.0F;
-    const glm::vec4 shade{0.0F, 0.0F, 0.0F, 0.5F * ui.color.a};
+        std::round(top + lineHeight * static_cast<float>(i) + (lineHeight + metrics.ascent - metrics.descent) * 0.5F);
     for (int pass = light ? 0 : 1; pass < 2; ++pass)
-      for (const FontAtlas::Quad& g : glyphs) {
+      for (std::size_t at = lines[i].firstGlyph; at < last; ++at) {
+        const FontAtlas::Quad& g = glyphs[at];
         const float offset = pass == 0 ? drop : 0.0F;
         const float x = (penX + std::round(g.min.x) + offset) / pixelsPerPoint;
         const float y = (baseline + g.min.y + offset) / pixelsPerPoint;
@@ -676,11 +684,7 @@ void GlRenderer::State::AddText(const UiDraw& ui, float pixelsPerPoint) {
   }
 }
 
-void GlRenderer::State::DrawCanvas(const DrawList& list, glm::ivec2 framebuffer) {
-  if (list.ui.empty()) return;
-  glm::vec2 screen = list.screenSize;
-  if (!(screen.x > 0.0F) || !(screen.y > 0.0F)) screen = glm::vec2{framebuffer};
-  const float pixelsPerPoint = static_cast<float>(framebuffer.y) / screen.y;
+void GlRenderer::State::FillCanvas(const DrawList& list, float pixelsPerPoint) {
   uiData.clear();
   uiRuns.clear();
   const auto startRun = [this](Look look) {
@@ -704,6 +708,19 @@ void GlRenderer::State::DrawCanvas(const DrawList& list, glm::ivec2 framebuffer)
     AddQuad(ui.x, ui.y, ui.width, ui.height, color, params, glm::vec2{0.0F}, glm::vec2{0.0F}, glm::vec2{0.0F}, size,
             size);
   }
+}
+
+void GlRenderer::State::DrawCanvas(const DrawList& list, glm::ivec2 framebuffer) {
+  if (list.ui.empty()) return;
+  glm::vec2 screen = list.screenSize;
+  if (!(screen.x > 0.0F) || !(screen.y > 0.0F)) screen = glm::vec2{framebuffer};
+  const float pixelsPerPoint = static_cast<float>(framebuffer.y) / screen.y;
+  font.BeginFrame();
+  const std::uint64_t rebuilds = font.Rebuilds();
+  FillCanvas(list, pixelsPerPoint);
+  // A size baked late in the frame can rebuild the atlas under the texts laid
+  // out before it; laid out again, every size they ask for is already there.
+  if (font.Rebuilds() != rebuilds) FillCanvas(list, pixelsPerPoint);
   if (font.TakeChanged() || atlasStale) {
     atlasStale = false;
     glBindTexture(GL_TEXTURE_2D, atlas);
@@ -790,13 +807,9 @@ bool GlRenderer::ReadPixels(glm::ivec2 size, std::vector<std::uint8_t>& rgba) co
   // From the top of the frame: OpenGL counts rows from the bottom.
   glReadPixels(0, s.lastFrame.y - size.y, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   if (glGetError() != GL_NO_ERROR) return false;
-  std::vector<std::uint8_t> swap(row);
   for (int y = 0; y < size.y / 2; ++y) {
     std::uint8_t* top = rgba.data() + static_cast<std::size_t>(y) * row;
-    std::uint8_t* bottom = rgba.data() + static_cast<std::size_t>(size.y - 1 - y) * row;
-    std::copy(top, top + row, swap.data());
-    std::copy(bottom, bottom + row, top);
-    std::copy(swap.data(), swap.data() + row, bottom);
+    std::swap_ranges(top, top + row, rgba.data() + static_cast<std::size_t>(size.y - 1 - y) * row);
   }
   for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
   return true;

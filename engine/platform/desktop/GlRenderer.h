@@ -9,8 +9,8 @@
 //
 // What a frame draws, in this order: the clear colour; the opaque meshes, one
 // instanced draw per shape; the soft shadows on the floor; the translucent meshes,
-// far to near; the particles as camera-facing dots; the canvas over everything in
-// one draw, images and texts in their order. The meshes are lit by the list's one
+// far to near; the particles as camera-facing dots; the canvas over everything,
+// images and texts in their order, one draw for each run of one look. The meshes are lit by the list's one
 // directional light and its ambient.
 //
 // The scene is projected with the list's viewProjection exactly as it stands, so a
