@@ -243,7 +243,7 @@ int Desktop(engine::content::ContentFolder& content, engine::World& world, engin
   engine::desktop::DesktopBackend backend({.size = options.window, .fullscreen = options.fullscreen, .offscreen = shot},
                                           stages.input.State());
   if (!shot) backend.OnFocusLost(app::PauseOnLeave);
-  std::thread reading([&content, &options] { (void)content.ReadScene(options.scene); });
+  std::jthread reading([&content, &options] { (void)content.ReadScene(options.scene); });
   const bool opened = backend.Init(world);
   reading.join();
   if (!opened) {

@@ -254,6 +254,31 @@ TEST_F(WindowTest, CtrlWhileDraggingTheMouseMakesASecondFingerMirroredAboutWhere
   EXPECT_EQ(Input().TouchCount(), 1);
 }
 
+// Ctrl pressed in the middle of a drag pinches from where the mouse is; either
+// Ctrl holds the pinch, and a window that loses the keyboard ends it, since the
+// Ctrl's release then goes elsewhere.
+TEST_F(WindowTest, CtrlPressedMidDragPinchesWhileEitherCtrlIsHeldAndUntilTheWindowLosesTheKeyboard) {
+  PushButton(SDL_MOUSEBUTTONDOWN, {300, 600});
+  PushMotion({320, 600});
+  PushKey(SDL_KEYDOWN, SDLK_LCTRL);
+  PushMotion({340, 600});
+  ASSERT_TRUE(Frame());
+  ASSERT_EQ(Input().TouchCount(), 2);
+  ExpectNear(Input().GetTouch(1).position, {300, 600}, "mirrored about where Ctrl went down");
+
+  PushKey(SDL_KEYDOWN, SDLK_RCTRL);
+  PushKey(SDL_KEYUP, SDLK_LCTRL);
+  PushMotion({350, 600});
+  ASSERT_TRUE(Frame());
+  ASSERT_EQ(Input().TouchCount(), 2) << "the right Ctrl still holds the pinch";
+  EXPECT_EQ(Input().GetTouch(1).phase, TouchPhase::Moved);
+
+  PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+  ASSERT_TRUE(Frame());
+  ASSERT_EQ(Input().TouchCount(), 2);
+  EXPECT_EQ(Input().GetTouch(1).phase, TouchPhase::Ended);
+}
+
 // ---- The window and its loop ----------------------------------------------------
 
 TEST_F(WindowTest, TheGameIsToldTheRealFrameTimeClampedForAStall) {

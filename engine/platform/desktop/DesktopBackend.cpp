@@ -79,7 +79,7 @@ struct DesktopBackend::Devices {
 };
 
 DesktopBackend::DesktopBackend(WindowSettings settings, InputState& input)
-    : settings_(settings), input_(input), devices_(std::make_unique<Devices>(input)) {
+    : settings_(settings), devices_(std::make_unique<Devices>(input)) {
   if (settings_.size.x <= 0 || settings_.size.y <= 0) {
     log::Error(fmt::format("window: a size of {}x{} cannot be opened; opening {}x{}", settings_.size.x,
                            settings_.size.y, screen::kHeadlessWidth, screen::kHeadlessHeight));
@@ -116,11 +116,7 @@ bool DesktopBackend::Init(World& /*world*/) {
     return false;
   }
 
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  RequestGlContext();
 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= settings_.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
@@ -161,6 +157,8 @@ bool DesktopBackend::Init(World& /*world*/) {
   // Last of the SDL subsystems: the sound device opens on a thread of its own
   // while the scene loads and the first frame is drawn, and NewFrame takes it
   // over when it is ready; the music the scene starts at its load is held till then.
+  // SDL counts its subsystems without a lock, so none may start or stop here
+  // until that takeover.
   d.audio.OpenInBackground();
   SetAudioBackend(&d.audio);
   d.audioOpen = true;

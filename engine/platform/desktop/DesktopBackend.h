@@ -95,7 +95,6 @@ private:
   void Pace();
 
   WindowSettings settings_;
-  InputState& input_;
   std::unique_ptr<Devices> devices_;
   std::function<void(World&)> focusLost_;
   std::function<double()> clock_;

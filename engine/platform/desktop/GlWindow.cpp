@@ -21,6 +21,14 @@ void KeepGlDriverLoaded() {
       nullptr);
 }
 
+void RequestGlContext() {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+}
+
 struct GlWindow::Sdl {
   bool video = false;
   SDL_Window* window = nullptr;
@@ -42,10 +50,7 @@ bool GlWindow::Open(glm::ivec2 size, std::string& error) {
     return false;
   }
   sdl_->video = true;
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  RequestGlContext();
   sdl_->window = SDL_CreateWindow("Shoe Shop", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.x, size.y,
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (sdl_->window != nullptr) sdl_->context = SDL_GL_CreateContext(sdl_->window);

@@ -23,6 +23,10 @@ namespace engine::desktop {
 // later calls do nothing.
 void KeepGlDriverLoaded();
 
+// Asks SDL for what every window of ours draws with: an OpenGL 3.3 core context,
+// double-buffered, with a 24-bit depth buffer. Call before the window is made.
+void RequestGlContext();
+
 class GlWindow {
 public:
   GlWindow();

@@ -15,7 +15,7 @@ SdlInput::SdlInput(InputState& input) : input_(input) {}
 void SdlInput::DetectTouch() { input_.SetSupportsTouch(SDL_GetNumTouchDevices() > 0); }
 
 void SdlInput::ReleaseModifiers() {
-  ctrlHeld_ = false;
+  ctrlKeys_ = 0U;
   EndMirror(mousePosition_);
 }
 
@@ -54,9 +54,12 @@ bool SdlInput::Handle(const SDL_Event& event) {
   case SDL_KEYUP: {
     const SDL_Keycode key = event.key.keysym.sym;
     if (key != SDLK_LCTRL && key != SDLK_RCTRL) return false;
-    const bool down = event.type == SDL_KEYDOWN;
-    if (down == ctrlHeld_) return true; // key repeat
-    ctrlHeld_ = down;
+    // Either Ctrl holds the pinch: letting go of one while the other is down keeps it.
+    const unsigned bit = key == SDLK_LCTRL ? 1U : 2U;
+    const bool held = ctrlKeys_ != 0U;
+    ctrlKeys_ = event.type == SDL_KEYDOWN ? ctrlKeys_ | bit : ctrlKeys_ & ~bit;
+    const bool down = ctrlKeys_ != 0U;
+    if (down == held) return true; // key repeat, or the other Ctrl
     if (down && mouseHeld_)
       StartMirror(mousePosition_);
     else if (!down)
@@ -74,7 +77,7 @@ void SdlInput::MouseDown(glm::vec2 at) {
   mousePosition_ = at;
   input_.Queue(InputEvent::PointerDown(at));
   input_.Queue(InputEvent::TouchDown(kMouseFinger, at));
-  if (ctrlHeld_) StartMirror(at);
+  if (ctrlKeys_ != 0U) StartMirror(at);
 }
 
 void SdlInput::MouseMove(glm::vec2 to) {

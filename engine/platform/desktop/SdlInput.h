@@ -76,7 +76,7 @@ private:
   InputState& input_;
   std::vector<Finger> fingers_;
   bool mouseHeld_ = false;
-  bool ctrlHeld_ = false;
+  unsigned ctrlKeys_ = 0U; // 1 left Ctrl, 2 right Ctrl
   glm::vec2 mousePosition_{0.0F};
   std::optional<glm::vec2> mirrorCentre_; // where the Ctrl drag began
   bool mirrorDown_ = false;
