@@ -74,30 +74,21 @@ std::optional<fs::path> ContentFolder::Locate(const std::string& given, std::str
 }
 
 ReadResult ContentFolder::ReadFile(const fs::path& path, FileKind kind) {
-  TextRead read;
-  if (auto compared = textsInRun_.find(path); compared != textsInRun_.end()) {
-    read.text = std::move(compared->second);
-    textsInRun_.erase(compared);
-  } else {
-    ++filesRead_;
-    read = ReadTextFile(path, kContentReadLimit);
-  }
+  ++filesRead_;
+  const TextRead read = ReadTextFile(path, kContentReadLimit);
   if (!read.text) return {nullptr, fmt::format("{}: {}", path.string(), read.why)};
   if (seen_ != nullptr) seen_->push_back({path, *read.text});
   auto finder = [this](std::string_view name, std::string& error) { return LoadTemplate(name, error); };
   return ReadSceneText(*read.text, path.string(), kind, finder);
 }
 
-// Reads each file again, up to the first that changed; what it read is kept for
-// the run, so a read anew after it does not read those files twice.
+// Reads each file again, up to the first that changed. A read anew after a
+// change reads them once more, which only an edit costs.
 bool ContentFolder::StillAsSeen(const std::vector<FileSeen>& files) {
   for (const FileSeen& file : files) {
     ++filesRead_;
-    TextRead read = ReadTextFile(file.path, kContentReadLimit);
-    if (!read.text) return false;
-    const bool same = *read.text == file.text;
-    textsInRun_.insert_or_assign(file.path, std::move(*read.text));
-    if (!same) return false;
+    const TextRead read = ReadTextFile(file.path, kContentReadLimit);
+    if (!read.text || *read.text != file.text) return false;
   }
   return true;
 }
@@ -105,9 +96,12 @@ bool ContentFolder::StillAsSeen(const std::vector<FileSeen>& files) {
 ReadResult ContentFolder::ReadScene(std::string_view name) {
   if (!IsPlainName(name)) return {nullptr, fmt::format("scene name \"{}\" is not a plain file name", name)};
   const Run run(*this);
-  if (seen_ == nullptr)
-    if (const auto kept = scenes_.find(name); kept != scenes_.end() && StillAsSeen(kept->second.files))
-      return kept->second.result;
+  // Inside a wider run, templates that run read already would not be seen
+  // again, so such a read could not name all its files: it is neither taken
+  // from what was kept nor kept.
+  if (runs_ > 1) return ReadFile(root_ / "scenes" / (std::string(name) + ".json"), FileKind::Scene);
+  if (const auto kept = scenes_.find(name); kept != scenes_.end() && StillAsSeen(kept->second.files))
+    return kept->second.result;
   std::vector<FileSeen> files;
   std::vector<FileSeen>* const outer = std::exchange(seen_, &files);
   ReadResult result = ReadFile(root_ / "scenes" / (std::string(name) + ".json"), FileKind::Scene);

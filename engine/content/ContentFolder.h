@@ -62,10 +62,7 @@ private:
   public:
     explicit Run(ContentFolder& folder) : folder_(folder) { ++folder_.runs_; }
     ~Run() {
-      if (--folder_.runs_ == 0) {
-        folder_.readInRun_.clear();
-        folder_.textsInRun_.clear();
-      }
+      if (--folder_.runs_ == 0) folder_.readInRun_.clear();
     }
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
@@ -92,8 +89,7 @@ private:
   std::filesystem::path root_;
   std::set<std::string, std::less<>> readingTemplates_; // names being read, to refuse a template inside itself
   std::map<std::string, TemplateRead, std::less<>> readInRun_;
-  std::map<std::filesystem::path, std::string> textsInRun_; // read to compare, so a read after needs no disk
-  std::vector<FileSeen>* seen_ = nullptr;                   // while a scene is read: every file its read looks at
+  std::vector<FileSeen>* seen_ = nullptr; // while a scene is read: every file its read looks at
   std::map<std::string, SceneRead, std::less<>> scenes_;
   int runs_ = 0;
   std::size_t filesRead_ = 0;
