@@ -16,76 +16,23 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/GameScene.h"
 #include "bot/Autoplayer.h"
 #include "engine/camera/Camera.h"
-#include "engine/content/ContentFolder.h"
-#include "engine/core/ComponentType.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
-#include "engine/log/Log.h"
-#include "engine/persist/DataFolder.h"
-#include "engine/persist/Preferences.h"
-#include "engine/platform/EngineStages.h"
-#include "game/GameData.h"
 #include "game/GameManager.h"
 #include "game/LevelController.h"
-#include "game/SaveData.h"
-#include "game/SaveFile.h"
 
 namespace {
 
-// The game scene loaded into its own world, with a scratch data folder so that
-// a run neither reads nor writes anyone's progress.
-class GameScene {
-public:
-  // `layout`: the level layout the saved progress names, so the scene starts there.
-  // `crowd`: how many agents the navigation crowd takes.
-  explicit GameScene(std::int32_t layout = 1, int crowd = engine::Navigation::Settings{}.maxAgents)
-      : data_(std::filesystem::temp_directory_path() / ("shoeshop-bench-" + std::to_string(::getpid()))),
-        content_(SHOE_CONTENT_DIR), stages_{.navigation = engine::Navigation(CrowdOf(crowd))} {
-    engine::log::SetSink(&quiet_);
-    std::filesystem::create_directories(data_);
-    engine::SetDataFolder(data_);
-    engine::prefs::SetInt("GameDataAvailable_1", 1);
-    game::SaveFile(game::SaveData::FilePath()).Save(game::GameData{layout, layout, 0, 1, 1});
-    stages_.AddTo(world);
-    world.Scenes().AddSource(content_);
-    loaded = world.LoadSceneNow("Game");
-    if (loaded) world.Frame(1.0F / 60.0F);
-  }
-  ~GameScene() {
-    engine::log::SetSink(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(data_, ignored);
-  }
-  GameScene(const GameScene&) = delete;
-  GameScene& operator=(const GameScene&) = delete;
-
-  engine::Navigation& Navigation() { return stages_.navigation; }
-  engine::Physics& Physics() { return stages_.physics; }
-
-  static engine::Navigation::Settings CrowdOf(int agents) {
-    engine::Navigation::Settings settings;
-    settings.maxAgents = agents;
-    return settings;
-  }
-
-  engine::CaptureSink quiet_;
-  std::filesystem::path data_;
-  engine::content::ContentFolder content_;
-  engine::EngineStages stages_; // before the world, which leaves them as it goes
-  engine::World world;
-  bool loaded = false;
-};
+using bench::GameScene;
 
 void GameSceneMeshBuild(benchmark::State& state) {
   GameScene scene;
@@ -177,7 +124,6 @@ void WholeLargestLevel(benchmark::State& state) {
     decided = decided && (game::GameManager::LevelCompletedBool || game::GameManager::LevelFailedBool);
     gameSeconds += scene->world.GetClock().Time() - start;
     scene.reset();
-    engine::ComponentType::ResetAllStatics();
     state.ResumeTiming();
   }
   state.counters["game_seconds"] = benchmark::Counter(gameSeconds, benchmark::Counter::kAvgIterations);
@@ -198,21 +144,11 @@ void HundredCustomersFrame(benchmark::State& state) {
     return;
   }
   std::string error;
-  const engine::TemplateRef layout = scene.content_.LoadTemplate("Level10", error);
-  if (!layout) {
+  if (!scene.AddCopies("Level10", 9, error)) {
     state.SkipWithError(error.c_str());
     return;
   }
-  for (int copy = 1; copy < 10; ++copy) scene.world.Instantiate(*layout);
-  std::vector<game::LevelController*> controllers;
-  for (std::size_t i = 0; i < scene.world.RootCount(); ++i)
-    if (auto* controller = scene.world.Root(i).GetComponent<game::LevelController>()) controllers.push_back(controller);
-  int brought = 0;
-  for (game::LevelController* controller : controllers)
-    while (controller->NumberOfCustomersOnScreen < controller->TotalCustomersInLevel) {
-      controller->BringNextCustomer();
-      ++brought;
-    }
+  const int brought = scene.BringEveryCustomer();
   for (auto _ : state) scene.world.Frame(1.0F / 60.0F);
   std::int64_t active = 0;
   for (std::size_t i = 0; i < scene.world.RootCount(); ++i)
@@ -220,7 +156,6 @@ void HundredCustomersFrame(benchmark::State& state) {
       for (std::size_t k = 0; k < customers->ChildCount(); ++k) active += customers->Child(k).ActiveInScene() ? 1 : 0;
   state.counters["customers"] = static_cast<double>(active);
   state.SetLabel(brought == 100 ? "100 brought in" : std::to_string(brought) + " brought in");
-  engine::ComponentType::ResetAllStatics();
 }
 BENCHMARK(HundredCustomersFrame)->Unit(benchmark::kMicrosecond)->Iterations(60 * 20);
 
