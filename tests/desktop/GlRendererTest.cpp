@@ -366,6 +366,27 @@ TEST_F(GlRendererTest, TextsAreDrawnCentredInTheirRectsAtTheSizeAsked) {
   EXPECT_EQ(gl.renderer.LastDrawCalls(), 1) << "the canvas is one draw";
 }
 
+// A high-density screen: the frame has two pixels for each point of the canvas,
+// and a text is baked and placed at its size in pixels, not stretched.
+TEST_F(GlRendererTest, OnAScreenOfTwoPixelsAPointATextIsDrawnCrispAndTwiceAsLargeInItsRect) {
+  list.hasCamera = false;
+  list.clearColor = glm::vec3{1.0F};
+  list.screenSize = glm::vec2{kScreen} * 0.5F;
+  list.ui.push_back(Text("Level 1", 5.0F, 15.0F, 80.0F, 20.0F, 20.0F));
+  gl.Draw(list);
+  const Ink ink = InkIn(gl, {0, 0}, gl.Size());
+  ASSERT_GT(ink.count, 20);
+  EXPECT_GE(ink.min.x, 8);
+  EXPECT_LE(ink.max.x, 172);
+  EXPECT_NEAR((ink.min.x + ink.max.x) / 2.0, 90.0, 3.0);
+  EXPECT_NEAR((ink.min.y + ink.max.y) / 2.0, 50.0, 3.0);
+  EXPECT_NEAR(ink.max.y - ink.min.y + 1, 0.73 * 40.0, 2.5);
+  // Crisp, not a smaller text stretched: most of what the glyphs cover is solid.
+  const int solid = InkIn(gl, {0, 0}, gl.Size(), 0.3F).count;
+  const int touched = InkIn(gl, {0, 0}, gl.Size(), 2.7F).count;
+  EXPECT_GT(2 * solid, touched) << solid << " solid of " << touched;
+}
+
 // White on white still reads by its shadow, which falls down and to the right.
 TEST_F(GlRendererTest, ALightTextCastsADarkShadowSoItReadsOnALightGround) {
   list.hasCamera = false;
@@ -492,10 +513,13 @@ TEST_F(GlRendererTest, APressedButtonIsDarkerThanAReleasedOne) {
 TEST_F(GlRendererTest, TranslucentThingsBlendOverWhatIsBehindThem) {
   Unlit();
   list.meshes.push_back(Mesh(PrimitiveShape::Box, {0.0F, 0.0F, 1.0F}, glm::vec3{2.0F}, {1, 0, 0, 1}));
+  // Listed near first: the glass nearer the camera is drawn last all the same.
+  list.meshes.push_back(Mesh(PrimitiveShape::Box, {0.6F, 0.6F, -2.5F}, glm::vec3{0.6F}, {0, 1, 0, 0.5F}));
   list.meshes.push_back(Mesh(PrimitiveShape::Box, {0.0F, 0.0F, -1.0F}, glm::vec3{1.0F}, {0, 0, 1, 0.5F}));
   list.ui.push_back(Image(0.0F, 0.0F, 40.0F, 40.0F, {1, 1, 1, 0.5F}));
   gl.Draw(list);
-  EXPECT_TRUE(Near(AtWorld({0.0F, 0.0F, 0.0F}), {0.5F, 0.0F, 0.5F}, 0.03F)) << "the glass box over the red one";
+  EXPECT_TRUE(Near(AtWorld({-0.3F, -0.3F, 0.0F}), {0.5F, 0.0F, 0.5F}, 0.03F)) << "the glass box over the red one";
+  EXPECT_TRUE(Near(AtWorld({0.4F, 0.4F, 0.0F}), {0.25F, 0.5F, 0.25F}, 0.03F)) << "the near glass over the far one";
   EXPECT_TRUE(Near(gl.At({20, 20}), (kBackground + glm::vec3{1.0F}) * 0.5F, 0.03F))
       << "the canvas over the clear colour";
 }

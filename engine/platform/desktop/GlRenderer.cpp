@@ -329,6 +329,7 @@ struct GlRenderer::State {
   // Kept between frames so a steady frame allocates nothing.
   std::array<std::vector<float>, kShapeCount> opaque;
   std::vector<std::pair<float, const MeshDraw*>> translucent;
+  std::size_t translucentFirst = 0; // where the translucent meshes start in instanceData
   std::vector<float> translucentData;
   std::vector<float> instanceData;
   std::vector<float> shadowData;
@@ -525,6 +526,7 @@ void GlRenderer::State::DrawMeshes(const DrawList& list) {
   std::sort(translucent.begin(), translucent.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   instanceData.clear();
   for (const auto& shape : opaque) instanceData.insert(instanceData.end(), shape.begin(), shape.end());
+  translucentFirst = instanceData.size();
   for (const auto& [_, m] : translucent) PushMesh(instanceData, *m);
   if (instanceData.empty()) return;
 
@@ -769,23 +771,19 @@ void GlRenderer::Draw(const DrawList& list, glm::ivec2 framebufferPixels) {
   if (list.hasCamera) {
     s.DrawMeshes(list);
     s.DrawShadows(list);
-    if (s.instanceData.size() > 0) {
-      std::size_t first = 0;
-      for (const auto& shape : s.opaque) first += shape.size();
-      if (first < s.instanceData.size()) {
-        glUseProgram(s.meshProgram);
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-        glEnable(GL_CULL_FACE);
-        glEnable(GL_BLEND);
-        std::size_t run = 0;
-        while (run < s.translucent.size()) {
-          std::size_t end = run + 1;
-          while (end < s.translucent.size() && s.translucent[end].second->shape == s.translucent[run].second->shape)
-            ++end;
-          s.DrawShape(static_cast<int>(s.translucent[run].second->shape), first + run * kMeshFloats, end - run);
-          run = end;
-        }
+    if (const std::size_t first = s.translucentFirst; first < s.instanceData.size()) {
+      glUseProgram(s.meshProgram);
+      glEnable(GL_DEPTH_TEST);
+      glDepthMask(GL_FALSE);
+      glEnable(GL_CULL_FACE);
+      glEnable(GL_BLEND);
+      std::size_t run = 0;
+      while (run < s.translucent.size()) {
+        std::size_t end = run + 1;
+        while (end < s.translucent.size() && s.translucent[end].second->shape == s.translucent[run].second->shape)
+          ++end;
+        s.DrawShape(static_cast<int>(s.translucent[run].second->shape), first + run * kMeshFloats, end - run);
+        run = end;
       }
     }
     s.DrawSprites(list);
