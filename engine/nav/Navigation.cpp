@@ -422,8 +422,9 @@ struct Navigation::Impl {
     bool stepped = false;
     for (const Entry& other : agents) {
       if (budget <= 0.0F) break;
+      if (other.crowdIndex >= 0) continue; // in the crowd, so not standing
       const NavAgent* standing = other.agent.Get();
-      if (standing == nullptr || standing == &agent || !standing->IsActive() || other.crowdIndex >= 0) continue;
+      if (standing == nullptr || standing == &agent || !standing->IsActive()) continue;
       const glm::vec3 where = standing->Object().Position();
       const glm::vec2 centre{where.x, where.z};
       const float clear = radius + standing->UsedSettings().radius;

@@ -137,23 +137,30 @@ TEST_F(NavAgentTest, AWalkerPassesCharactersStandingInALaneOneCharacterWide) {
 TEST_F(NavAgentTest, AWalkerGoesRoundACharacterStandingOnOpenFloorAndAWalkToItIsLetIn) {
   AddFloor();
   NavAgent& standing = AddAgent("Assistant", {0.0F, kFloorY, 0.0F});
-  for (const float aside : {0.0F, 0.15F, -0.3F}) {
-    SCOPED_TRACE(aside);
-    NavAgent& walker = AddAgent("Customer", {-4.0F, kFloorY, aside});
+  struct Case {
+    float aside;         // the walker's way, off the standing character's centre
+    float standingWidth; // the standing character's radius
+  };
+  for (const Case c : {Case{0.0F, 0.3F}, Case{0.15F, 0.3F}, Case{-0.3F, 0.3F}, Case{0.15F, 0.6F}}) {
+    SCOPED_TRACE(::testing::Message() << "aside " << c.aside << ", radius " << c.standingWidth);
+    standing.Radius = c.standingWidth;
+    NavAgent& walker = AddAgent("Customer", {-4.0F, kFloorY, c.aside});
     runner.Step();
-    ASSERT_TRUE(walker.SetDestination({4.0F, kFloorY, aside}));
+    ASSERT_TRUE(walker.SetDestination({4.0F, kFloorY, c.aside}));
     float nearest = 1e9F;
     for (int frame = 0; frame < 600 && walker.HasPath(); ++frame) {
       runner.Step();
       nearest = std::min(nearest, glm::distance(walker.Object().Position(), standing.Object().Position()));
     }
     EXPECT_FALSE(walker.HasPath());
-    EXPECT_LT(glm::distance(walker.Object().Position(), glm::vec3(4.0F, kFloorY, aside)), kArrival);
-    EXPECT_GT(nearest, 0.55F) << "the two are 0.6 apart side by side";
+    EXPECT_LT(glm::distance(walker.Object().Position(), glm::vec3(4.0F, kFloorY, c.aside)), kArrival);
+    const float clear = walker.Radius + c.standingWidth;
+    EXPECT_GT(nearest, clear - 0.05F) << "the two are " << clear << " apart side by side";
     EXPECT_EQ(standing.Object().Position(), glm::vec3(0.0F, kFloorY, 0.0F)) << "and nobody is pushed";
     world.Remove(walker.Object());
     runner.Step();
   }
+  standing.Radius = 0.3F;
   NavAgent& follower = AddAgent("Follower", {-3.0F, kFloorY, 0.0F});
   runner.Step();
   ASSERT_TRUE(follower.SetDestination(standing.Object().Position()));
