@@ -170,6 +170,32 @@ TEST_F(StateMotionTest, AChangeOfStateEasesOverBlendFromWhereThePartWas) {
   EXPECT_NEAR(ArmTurn(0, -10.0F).x, 0.0F, 1e-2F);
 }
 
+// The Animator may sit on the part's own object, as on a figure of one piece;
+// one above it (the customer's) is not the nearest then.
+TEST_F(StateMotionTest, APartWithAnAnimatorOfItsOwnMovesByThatOne) {
+  Animator* own = nullptr;
+  SceneObject* hat = nullptr;
+  {
+    World::BuildScope scope(world);
+    hat = &world.CreateObject("Hat", body);
+    own = &hat->AddComponent<Animator>();
+    own->States = {"On", "Doffed"};
+    own->StateValues = {0, 1};
+    StateMotion& motion = hat->AddComponent<StateMotion>();
+    motion.States = {"Doffed"};
+    motion.Turn = {glm::vec3(0.0F, 0.0F, 40.0F)};
+    motion.Swing = {glm::vec3(0.0F)};
+    motion.Bob = {glm::vec3(0.0F)};
+    motion.Rate = {0.0F};
+    motion.Blend = 0.0F;
+  }
+  Enter(2, 3); // the customer carries; the hat's own animator is still "On"
+  EXPECT_NEAR(Signed(hat->LocalEulerAngles()).z, 0.0F, 1e-3F);
+  own->SetInteger("Equals", 1);
+  Frames(2);
+  EXPECT_NEAR(Signed(hat->LocalEulerAngles()).z, 40.0F, 1e-2F);
+}
+
 TEST_F(StateMotionTest, ImpossibleSettingsAreSaidWithTheObjectAndMadeStill) {
   SceneObject* lone = nullptr;
   {
