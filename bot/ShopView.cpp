@@ -142,7 +142,6 @@ struct ShopView::Memory::Found {
   std::array<bot::Found, kOpenBoxes> open, openShoes, ready;
   bot::Found hud, timer, customersText, cash, complete, fail, next, retry;
   std::vector<bot::Found> customers;
-  std::vector<const bot::Found*> needed; // those that were there when found: one gone means look again
 
   explicit Found(const engine::World& world) {
     const engine::SceneObject* shopFloor = Root(world, "ShopFloor");
@@ -175,16 +174,6 @@ struct ShopView::Memory::Found {
     next = Keep(Below(canvas, "LevelCompletePage/NextLevelButton"));
     retry = Keep(Below(canvas, "LevelFailPage/RetryButton"));
     for (std::size_t i = 0; i < world.RootCount(); ++i) FindCustomers(world.Root(i), customers);
-    for (const bot::Found* each : {&floor, &assistant, &handShoes, &handBoxes, &shelf, &rack, &rackBoxes, &hud, &timer,
-                                   &customersText, &cash, &complete, &fail, &next, &retry})
-      if (*each) needed.push_back(each);
-    for (const auto* row : {&open, &openShoes, &ready})
-      for (const bot::Found& each : *row)
-        if (each) needed.push_back(&each);
-  }
-
-  bool AllThere() const {
-    return std::all_of(needed.begin(), needed.end(), [](const bot::Found* each) { return static_cast<bool>(*each); });
   }
 };
 
@@ -195,8 +184,7 @@ ShopView ShopView::Read(const engine::World& world) {
 
 ShopView ShopView::Read(const engine::World& world, Memory& memory) {
   const engine::SceneObject* shopFloor = Root(world, "ShopFloor");
-  if (!memory.found_ || memory.found_->floor.Get() != shopFloor || ++memory.reads_ >= Memory::kRecallReads ||
-      !memory.found_->AllThere()) {
+  if (!memory.found_ || memory.found_->floor.Get() != shopFloor || ++memory.reads_ >= Memory::kRecallReads) {
     memory.found_ = std::make_shared<Memory::Found>(world);
     memory.reads_ = 0;
   }

@@ -52,8 +52,8 @@ struct ShopView {
   // shown, and where, is still read afresh every time.
   class Memory {
   public:
-    // Looks again when the scene is new, when something it found has gone, and
-    // otherwise every kRecallReads reads, so nothing new stays unseen for long.
+    // Looks again when the scene is new, and otherwise every kRecallReads reads,
+    // so nothing new stays unseen, and nothing gone stays looked at, for long.
     static constexpr int kRecallReads = 60;
 
   private:
