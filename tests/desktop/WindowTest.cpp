@@ -70,11 +70,11 @@ protected:
     event.window.event = static_cast<Uint8>(what);
     Push(event);
   }
-  // A finger at `at`, screen points, on touch device 7.
-  void PushFinger(Uint32 type, SDL_FingerID finger, glm::vec2 at) {
+  // A finger at `at`, screen points, on touch device 7 unless said.
+  void PushFinger(Uint32 type, SDL_FingerID finger, glm::vec2 at, SDL_TouchID device = 7) {
     SDL_Event event{};
     event.type = type;
-    event.tfinger.touchId = 7;
+    event.tfinger.touchId = device;
     event.tfinger.fingerId = finger;
     event.tfinger.x = at.x / engine::screen::Size().x;
     event.tfinger.y = at.y / engine::screen::Size().y;
@@ -157,6 +157,13 @@ TEST_F(WindowTest, AFingerDownMovedAndUpIsATouchWithThosePhasesAtItsScreenPoints
   ASSERT_TRUE(Frame());
   ASSERT_TRUE(Frame());
   EXPECT_EQ(Input().TouchCount(), 0);
+
+  // Two devices may number their fingers alike: each is a touch of its own.
+  PushFinger(SDL_FINGERDOWN, 5, {100, 100});
+  PushFinger(SDL_FINGERDOWN, 5, {600, 1100}, 8);
+  ASSERT_TRUE(Frame());
+  ASSERT_EQ(Input().TouchCount(), 2);
+  EXPECT_NE(Input().GetTouch(0).fingerId, Input().GetTouch(1).fingerId);
 }
 
 TEST_F(WindowTest, TheMouseDrivesThePrimaryPointerAndIsOneTouch) {
