@@ -293,7 +293,8 @@ TEST_F(WindowTest, TheGameIsToldTheRealFrameTimeClampedForAStall) {
     double real;
     float told;
   };
-  for (const Case& c : {Case{kStep, static_cast<float>(kStep)}, Case{0.05, 0.05F},
+  // The first frame is told one step however long the start took: loading is no stall.
+  for (const Case& c : {Case{2.0, static_cast<float>(kStep)}, Case{kStep, static_cast<float>(kStep)}, Case{0.05, 0.05F},
                         Case{0.25, DesktopBackend::kMaxFrameSeconds}, Case{30.0, DesktopBackend::kMaxFrameSeconds}}) {
     const double before = world.GetClock().Time();
     ASSERT_TRUE(Frame(c.real));
