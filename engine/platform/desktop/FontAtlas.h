@@ -14,10 +14,11 @@
 // rounds), from 1 to kMaxPixels. Texts that grow or shrink on screen ask for a
 // new size nearly every frame, so the atlas cannot keep all it ever baked: when
 // a new size does not fit, the sizes not asked for since the last BeginFrame are
-// dropped and the rest baked again, and only when the frame's own sizes do not
-// fit does it grow taller. Each such rebuild moves glyphs, so the quads laid out
-// before it are stale; Rebuilds counts them. Characters are Latin-1 (text is
-// UTF-8); any other one is drawn as '?'.
+// dropped and the rest baked again, in an atlas grown tall enough to leave half
+// of it free for the sizes to come (8192 rows at most). A size that cannot fit
+// even then is said once and not drawn. Each rebuild moves glyphs, so the quads
+// laid out before it are stale; Rebuilds counts them. Characters are Latin-1
+// (text is UTF-8); any other one is drawn as '?'.
 
 #include <cstdint>
 #include <filesystem>
