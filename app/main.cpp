@@ -157,7 +157,8 @@ int Autoplay(engine::World& world, engine::EngineStages& stages, const Options& 
                                     tap.at.x, tap.at.y));
     }
     world.Frame(options.step);
-    if (const std::optional<bot::LevelResult> level = recorder.AfterFrame(world, player.TapCount())) {
+    if (const std::optional<bot::LevelResult> level =
+            recorder.AfterFrame(world, player.TapCount(), player.HeldUpCount())) {
       std::cout << level->Json() << std::endl;
       ++finished;
     }
@@ -190,7 +191,8 @@ int PlayInWindow(engine::World& world, engine::EngineStages& stages, engine::des
     backend.Present(world);
     played += backend.FrameSeconds();
     if (player)
-      if (const std::optional<bot::LevelResult> level = recorder.AfterFrame(world, player->TapCount())) {
+      if (const std::optional<bot::LevelResult> level =
+              recorder.AfterFrame(world, player->TapCount(), player->HeldUpCount())) {
         std::cout << level->Json() << std::endl;
         if (options.levelsGiven && ++finished >= options.levels) break;
       }

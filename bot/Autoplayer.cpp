@@ -82,6 +82,7 @@ void Autoplayer::Watch(const ShopView& view) {
   }
   stillFrames_ = glm::distance(view.assistant, lastAssistant_) < kStillDistance ? stillFrames_ + 1 : 0;
   lastAssistant_ = view.assistant;
+  if (tapped_ && frame_ - lastTapFrame_ == Frames(kHeldUp) && !PlayedOut(view)) ++heldUp_;
   for (std::size_t i = 0; i < packedSeen_.size(); ++i)
     if (view.packedShoe[i] != packedSeen_[i]) {
       packedSeen_[i] = view.packedShoe[i];
@@ -119,8 +120,13 @@ void Autoplayer::Watch(const ShopView& view) {
 bool Autoplayer::Settled(const ShopView& view) const {
   if (!tapped_) return true;
   if (frame_ - lastTapFrame_ < 2) return false;
-  // A walk this long is held up for good; a person would tap again.
+  // A walk this long is held up for good; a person would tap again. The game must
+  // never come to this: it is counted (HeldUpCount) for the runs to report.
   if (frame_ - lastTapFrame_ >= Frames(kHeldUp)) return true;
+  return PlayedOut(view);
+}
+
+bool Autoplayer::PlayedOut(const ShopView& view) const {
   if (stillFrames_ < kStillFrames) return false;
   return SignatureOf(view) != atTap_ || stillFrames_ >= Frames(kNothingHappened);
 }

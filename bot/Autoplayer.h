@@ -74,6 +74,10 @@ public:
 
   const std::vector<Tap>& Taps() const { return taps_; }
   std::uint64_t TapCount() const { return taps_.size(); }
+  // Taps whose walk was still under way, or whose screen had not settled, 10 s on:
+  // the bot then looks again as a person would tap again. A game in which walks
+  // always arrive leaves this at 0.
+  std::uint64_t HeldUpCount() const { return heldUp_; }
 
 private:
   struct Signature {
@@ -87,6 +91,8 @@ private:
   void Forget();
   void Watch(const ShopView& view);
   bool Settled(const ShopView& view) const;
+  // The last tap's walk has ended and what it did shows, or nothing will.
+  bool PlayedOut(const ShopView& view) const;
   std::optional<Tap> Decide(const ShopView& view);
   std::optional<Tap> DecideOnTheFloor(const ShopView& view);
   std::optional<Tap> Greet(const ShopView& view, bool carelessly);
@@ -113,6 +119,7 @@ private:
   glm::vec3 lastAssistant_{0.0F};
   std::uint64_t stillFrames_ = 0;
   std::uint64_t lastTapFrame_ = 0;
+  std::uint64_t heldUp_ = 0;
   bool tapped_ = false;
   Signature atTap_;
   Signature seen_;

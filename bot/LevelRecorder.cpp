@@ -25,11 +25,12 @@ bool PageShown(const engine::World& world, std::string_view page) {
 
 std::string LevelResult::Json() const {
   return fmt::format(R"({{"layout":{},"levelCount":{},"result":"{}","served":{},"angry":{},"cash":{},)"
-                     R"("target":{},"seconds":{:.3f},"taps":{}}})",
-                     layout, levelCount, won ? "won" : "lost", served, angry, cash, target, seconds, taps);
+                     R"("target":{},"seconds":{:.3f},"taps":{},"heldUp":{}}})",
+                     layout, levelCount, won ? "won" : "lost", served, angry, cash, target, seconds, taps, heldUp);
 }
 
-std::optional<LevelResult> LevelRecorder::AfterFrame(const engine::World& world, std::uint64_t tapsSoFar) {
+std::optional<LevelResult> LevelRecorder::AfterFrame(const engine::World& world, std::uint64_t tapsSoFar,
+                                                     std::uint64_t heldUpSoFar) {
   const double now = world.GetClock().Time();
   game::GameManager* manager = game::GameManager::Instance.Get();
   if (manager == nullptr) return std::nullopt;
@@ -42,6 +43,7 @@ std::optional<LevelResult> LevelRecorder::AfterFrame(const engine::World& world,
     startedAt_ = now;
     decidedAt_.reset();
     tapsAtStart_ = tapsSoFar;
+    heldUpAtStart_ = heldUpSoFar;
     reported_ = false;
   }
   if (!decidedAt_ && (game::GameManager::LevelCompletedBool || game::GameManager::LevelFailedBool) && now > startedAt_)
@@ -60,6 +62,7 @@ std::optional<LevelResult> LevelRecorder::AfterFrame(const engine::World& world,
   }
   result.seconds = decidedAt_.value_or(now) - startedAt_;
   result.taps = tapsSoFar - tapsAtStart_;
+  result.heldUp = heldUpSoFar - heldUpAtStart_;
   return result;
 }
 

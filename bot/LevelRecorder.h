@@ -3,11 +3,13 @@
 // screen, this reads the game's own counts, so that what is reported of each
 // level is what the game decided: layout, level count, result, customers served
 // and angry, cash against target, game seconds from the level's start to its
-// result, and the taps the player made in it.
+// result, the taps the player made in it, and how many of its walks the bot
+// found held up (Autoplayer::HeldUpCount; 0 in a sound game).
 //
 //   bot::LevelRecorder recorder;
 //   world.Frame(step);
-//   if (auto level = recorder.AfterFrame(world, player.TapCount())) std::cout << level->Json() << "\n";
+//   if (auto level = recorder.AfterFrame(world, player.TapCount(), player.HeldUpCount()))
+//     std::cout << level->Json() << "\n";
 //
 // A level is finished when its result page shows; each scene load is one level.
 
@@ -36,6 +38,7 @@ struct LevelResult {
   std::int32_t target = 0;
   double seconds = 0.0; // game seconds from the first frame to the result
   std::uint64_t taps = 0;
+  std::uint64_t heldUp = 0;
 
   // One line of JSON, without a line break.
   std::string Json() const;
@@ -44,7 +47,8 @@ struct LevelResult {
 class LevelRecorder {
 public:
   // The level just finished, once, on the frame its result page first shows.
-  std::optional<LevelResult> AfterFrame(const engine::World& world, std::uint64_t tapsSoFar);
+  std::optional<LevelResult> AfterFrame(const engine::World& world, std::uint64_t tapsSoFar,
+                                        std::uint64_t heldUpSoFar = 0);
   // Game seconds since the current level started; 0 before any.
   double SecondsIntoLevel(const engine::World& world) const;
 
@@ -54,6 +58,7 @@ private:
   double startedAt_ = 0.0;
   std::optional<double> decidedAt_;
   std::uint64_t tapsAtStart_ = 0;
+  std::uint64_t heldUpAtStart_ = 0;
   bool reported_ = false;
 };
 

@@ -47,6 +47,8 @@ void LevelController::OnStart() {
     manager->AngryPlayersCount = 0;
   }
   TotalCashEarned = 0;
+  timeLimit_ = LevelTimer;
+  playedSeconds_ = 0.0F;
   engine::log::Info(fmt::format("level: {} starts: {} s, {} customers, cash target {}", Object().Name(), LevelTimer,
                                 TotalCustomersInLevel, TargetCash));
   if (manager != nullptr)
@@ -56,7 +58,12 @@ void LevelController::OnStart() {
 
 void LevelController::OnFrame() {
   const IngameDetails* hud = IngameDetails::Instance.Get();
-  if (!GameManager::GameRunning || !GameManager::RunTimer || hud == nullptr || !hud->TimerText) return;
+  if (!GameManager::GameRunning || hud == nullptr || !hud->TimerText) return;
+  playedSeconds_ += Time().DeltaTime();
+  if (!GameManager::RunTimer) {
+    DecideIfOverdue();
+    return;
+  }
   LevelTimer -= Time().DeltaTime();
   const float shown = LevelTimer > 0.0F ? LevelTimer : 0.0F;
   const auto minutes = static_cast<int>(std::floor(shown / 60.0F));
@@ -64,6 +71,28 @@ void LevelController::OnFrame() {
   hud->TimerText->SetText(fmt::format("{:02}:{:02}", minutes, seconds));
   if (LevelTimer <= 0.0F && !GameManager::LevelFailedBool)
     if (UIManager* pages = UIManager::Instance.Get()) pages->ShowLevelFailPage();
+}
+
+void LevelController::DecideIfOverdue() {
+  if (playedSeconds_ <= timeLimit_ + kOverdueSeconds || GameManager::LevelCompletedBool || GameManager::LevelFailedBool)
+    return;
+  const GameManager* manager = GameManager::Instance.Get();
+  UIManager* pages = UIManager::Instance.Get();
+  if (manager == nullptr || pages == nullptr ||
+      manager->SatsfiedPlayersCount + manager->AngryPlayersCount < TotalCustomersInLevel)
+    return;
+  engine::log::Error(fmt::format("level: {} is {:.1f} s past its time limit of {} s and a served customer has not "
+                                 "paid; decided on the cash earned, {} of {}",
+                                 Object().Name(), playedSeconds_ - timeLimit_, timeLimit_, TotalCashEarned,
+                                 TargetCash));
+  DecideOnCash(*pages);
+}
+
+void LevelController::DecideOnCash(UIManager& pages) const {
+  if (TotalCashEarned < TargetCash)
+    pages.ShowLevelFailPage();
+  else
+    pages.ShowLevelCompletePage();
 }
 
 engine::Sequence LevelController::CreateCustomerCharacter() {
@@ -112,12 +141,7 @@ void LevelController::checkLevelStatus() {
       if (const CustomerScript* script = customer->GetComponent<CustomerScript>();
           script && script->CustomerStatus == 3)
         return;
-  UIManager* pages = UIManager::Instance.Get();
-  if (pages == nullptr) return;
-  if (TotalCashEarned < TargetCash)
-    pages->ShowLevelFailPage();
-  else
-    pages->ShowLevelCompletePage();
+  if (UIManager* pages = UIManager::Instance.Get()) DecideOnCash(*pages);
 }
 
 } // namespace game

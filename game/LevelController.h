@@ -3,6 +3,11 @@
 // target. Each level layout template carries one. It counts the time down on the
 // HUD, brings the customers in one by one (at 1 s, then every 19 s), keeps the
 // cash earned and decides whether the level is won or lost.
+//
+// Once every customer has an outcome the timer stops and the level waits for the
+// payments still owed. A level is never left waiting for ever: kOverdueSeconds of
+// play past its time limit it is decided on the cash earned by then, and the log
+// says why.
 
 #include <cstdint>
 #include <vector>
@@ -12,11 +17,18 @@
 
 namespace game {
 
+class UIManager;
+
 class LevelController : public engine::Component {
 public:
   static void Describe(engine::TypeBuilder<LevelController>& type);
 
   static inline engine::Handle<LevelController> Instance;
+
+  // Seconds of play past the time limit after which a level still waiting for a
+  // payment is decided without it: more than the receiving pause and the longest
+  // walk to the payment place, and the angry customer's wait before its check.
+  static constexpr float kOverdueSeconds = 8.0F;
 
   float LevelTimer = 0.0F; // seconds left
   std::int32_t TotalCustomersInLevel = 0;
@@ -42,6 +54,15 @@ public:
   // Brings the next customer in now, as each run of the arrival sequence does (a
   // stress test brings a whole layout's customers in at once).
   void BringNextCustomer();
+
+private:
+  // A level whose outcomes are all in and whose payments have not come by
+  // kOverdueSeconds past its time limit is decided on the cash earned.
+  void DecideIfOverdue();
+  void DecideOnCash(UIManager& pages) const;
+
+  float timeLimit_ = 0.0F;     // LevelTimer at the start, seconds
+  float playedSeconds_ = 0.0F; // game seconds the level has run, timer stopped or not
 };
 
 } // namespace game

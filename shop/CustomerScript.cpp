@@ -166,7 +166,9 @@ void CustomerScript::OnFrame() {
       } else {
         SetEquals(0);
         CustomerUnderMove = true;
-        if (walker != nullptr) walker->SetDestination(assistant);
+        // Short of the assistant, on the customer's own side: aimed at the assistant's
+        // own spot, the follower would walk into it and push it off its way.
+        if (walker != nullptr) walker->SetDestinationShortOf(assistant, kFollowStandOff);
       }
     }
 

@@ -5,7 +5,8 @@
 //
 //   0 walking in        to its standing place; within 0.12 of a "CustomerStand" place -> 1
 //   1 waiting           patience rises by 4 per game second: impatient at 50, angry above 100
-//   2 following         the assistant greeted it; walks after it, stands within 1.2 of it
+//   2 following         the assistant greeted it; walks after it (toward a point short of
+//                       it, never at its spot), stands within 1.2 of it
 //   3 going to pay      the right box was handed over; after 1.5 s walks to the payment place
 //   4 paid, leaving     within 0.25 of the payment place it pays; 3 s later a 5 s walk out,
 //                       removed when that walk's tween ends
@@ -37,8 +38,11 @@ class CustomerScript : public TapTarget {
 public:
   static void Describe(engine::TypeBuilder<CustomerScript>& type);
 
-  static constexpr float kStandArrival = 0.12F;     // world units, 3D, inclusive
-  static constexpr float kFollowDistance = 1.2F;    // stands still this near the assistant, inclusive
+  static constexpr float kStandArrival = 0.12F;  // world units, 3D, inclusive
+  static constexpr float kFollowDistance = 1.2F; // stands still this near the assistant, inclusive
+  // A follower walks toward the point this far short of the assistant, so it stops
+  // at kFollowDistance while still under way, two radii clear of the assistant.
+  static constexpr float kFollowStandOff = 0.9F;
   static constexpr float kPlaceArrival = 0.25F;     // payment place and exit, inclusive
   static constexpr float kPatiencePerSecond = 4.0F; // patience points per game second
   static constexpr float kImpatient = 50.0F;        // reached: the impatient reaction, once

@@ -59,7 +59,11 @@ Navigation* NavAgent::FindNavigation(const char* what) const {
   return navigation;
 }
 
-bool NavAgent::SetDestination(const glm::vec3& target) {
+bool NavAgent::SetDestination(const glm::vec3& target) { return StartWalk(target, nullptr); }
+
+bool NavAgent::SetDestinationShortOf(const glm::vec3& target, float shortBy) { return StartWalk(target, &shortBy); }
+
+bool NavAgent::StartWalk(const glm::vec3& target, const float* shortBy) {
   if (!IsActive()) {
     log::Error(
         fmt::format("navigation: agent '{}' was given a destination while inactive; it keeps none", Object().Name()));
@@ -69,7 +73,10 @@ bool NavAgent::SetDestination(const glm::vec3& target) {
   if (navigation == nullptr) return false;
   glm::vec3 onMesh{0.0F};
   glm::vec3 onFloor{0.0F};
-  if (!navigation->Snap(GetWorld(), target, onMesh, onFloor)) {
+  const bool found = shortBy != nullptr
+                         ? navigation->StandOff(GetWorld(), target, Object().Position(), *shortBy, onMesh, onFloor)
+                         : navigation->Snap(GetWorld(), target, onMesh, onFloor);
+  if (!found) {
     log::Error(fmt::format("navigation: agent '{}' cannot go to ({}, {}, {}): no mesh lies near it", Object().Name(),
                            target.x, target.y, target.z));
     return false;

@@ -47,6 +47,12 @@ public:
   // false, logged, when the agent is inactive or the scene has no mesh; the agent
   // then keeps what it had.
   bool SetDestination(const glm::vec3& target);
+  // Starts (or replaces) a walk to the point `shortBy` short of `target`, on the
+  // straight way from `target` to this agent, over the floor (a wall on that way
+  // ends it at the wall). A follower sent after its leader so stops beside it, on
+  // its own side, and never walks into the leader's spot; one already nearer than
+  // `shortBy` stays where it stands. Refused, logged, as SetDestination.
+  bool SetDestinationShortOf(const glm::vec3& target, float shortBy);
   // Where the current or last walk leads: snapped to the mesh, at the floor's height.
   glm::vec3 Destination() const { return destination_; }
   // A stopped agent keeps its path but does not move; clearing the flag walks on
@@ -73,6 +79,8 @@ private:
   };
   Used UsedSettings() const;
   Navigation* FindNavigation(const char* what) const;
+  // A walk to `target`, or to the point `*shortBy` short of it.
+  bool StartWalk(const glm::vec3& target, const float* shortBy);
 
   glm::vec3 destination_{0.0F};
   glm::vec3 meshTarget_{0.0F}; // the destination on the mesh surface, where the crowd aims

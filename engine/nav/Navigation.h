@@ -17,6 +17,16 @@
 // from; every point this class hands out (NearestPoint, an agent's position and
 // destination) is put back on the floor's own height, read from the surface below.
 // The crowd advances by game time, so a time scale of 0 holds every agent.
+//
+// Sharing the floor. Only walkers are in the crowd; a character standing still is
+// out of it, and walkers step round it (NavAgent.h). Walkers steer round each other
+// and bump, but never push from afar: there is no separation force. The rule that
+// keeps every walk arriving, in one sentence: a walker that over half a second
+// makes less than a quarter of the headway along its path that its speed allows
+// presses on through, steering round and bumping into no one, until it has made a
+// unit of headway. So no one, walking or standing, holds a walker up for longer
+// than about half a second at a time, and a follower, which aims at a point short
+// of its leader (NavAgent::SetDestinationShortOf), never aims into it.
 
 #include <memory>
 #include <optional>
@@ -76,6 +86,9 @@ private:
   void Halt(NavAgent& agent);
   // A snapped destination for `target`, searched ever wider until the mesh is found.
   bool Snap(World& world, const glm::vec3& target, glm::vec3& onMesh, glm::vec3& onFloor);
+  // The point `shortBy` short of `target` on the straight way to `from`, over the floor.
+  bool StandOff(World& world, const glm::vec3& target, const glm::vec3& from, float shortBy, glm::vec3& onMesh,
+                glm::vec3& onFloor);
 
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -304,7 +304,7 @@ TEST_F(AutoplayerTest, AtNoSkillTheBotFetchesWrongShoesAndLeavesCustomersForOthe
 TEST_F(AutoplayerTest, TheRecorderReportsEachLevelOnceAsTheGameDecidedIt) {
   bot::LevelRecorder recorder;
   StartLevel(3);
-  ASSERT_FALSE(recorder.AfterFrame(world, 4));
+  ASSERT_FALSE(recorder.AfterFrame(world, 4, 2));
   const double started = world.GetClock().Time();
   Seconds(10.0);
   GameManager::Instance->SatsfiedPlayersCount = 3;
@@ -316,7 +316,7 @@ TEST_F(AutoplayerTest, TheRecorderReportsEachLevelOnceAsTheGameDecidedIt) {
   std::vector<bot::LevelResult> results;
   for (int frame = 0; frame < 60 * 8; ++frame) {
     Frames(1);
-    if (std::optional<bot::LevelResult> result = recorder.AfterFrame(world, 9)) results.push_back(*result);
+    if (std::optional<bot::LevelResult> result = recorder.AfterFrame(world, 9, 3)) results.push_back(*result);
   }
 
   ASSERT_EQ(results.size(), 1U);
@@ -331,8 +331,9 @@ TEST_F(AutoplayerTest, TheRecorderReportsEachLevelOnceAsTheGameDecidedIt) {
   // Counted to the frame after the decision, when the recorder first sees it.
   EXPECT_NEAR(level.seconds, decided - started + kStep, 1e-3);
   EXPECT_EQ(level.taps, 5U);
+  EXPECT_EQ(level.heldUp, 1U);
   EXPECT_EQ(level.Json(), fmt::format(R"({{"layout":3,"levelCount":3,"result":"won","served":3,"angry":1,"cash":300,)"
-                                      R"("target":{},"seconds":{:.3f},"taps":5}})",
+                                      R"("target":{},"seconds":{:.3f},"taps":5,"heldUp":1}})",
                                       level.target, level.seconds));
 }
 
