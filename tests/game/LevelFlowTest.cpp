@@ -89,6 +89,36 @@ TEST_F(LevelFlow, RunningOutOfTimeShowsZeroAndTheFailPageFourSecondsLater) {
   EXPECT_EQ(ReadSave().TotalLevelsPlayed, 4) << "a loss never changes the saved file";
 }
 
+// Once every outcome is in, the timer stops and the decision waits for the
+// payments still owed. One that never comes must not leave the level waiting for
+// ever: it is decided on the cash earned, a few seconds past its time.
+TEST_F(LevelFlow, ALevelStillWaitingForAPaymentIsDecidedOnItsCashSoonAfterItsTime) {
+  struct Case {
+    const char* what;
+    std::int32_t cash;
+    bool won;
+  };
+  for (const Case& test : {Case{"short of the target", 200, false}, Case{"at the target", 300, true}}) {
+    SCOPED_TRACE(test.what);
+    StartAt(2); // 90 s, 3 customers, 300 to earn
+    const double start = world.GetClock().Time();
+    Level().NumberOfCustomersOnScreen = Level().TotalCustomersInLevel;
+    Seconds(30.0);
+    // Two paid, the third served and never arriving to pay.
+    Manager().SatsfiedPlayersCount = Level().TotalCustomersInLevel;
+    Level().TotalCashEarned = test.cash;
+    GameManager::RunTimer = false;
+    auto decided = [] { return GameManager::LevelCompletedBool || GameManager::LevelFailedBool; };
+    ASSERT_FALSE(runner.RunUntil(decided, 90.0 + LevelController::kOverdueSeconds - 30.0 - 0.1));
+    ASSERT_TRUE(runner.RunUntil(decided, 0.2));
+    EXPECT_NEAR(world.GetClock().Time() - start, 90.0 + LevelController::kOverdueSeconds, 2.0 / 60.0);
+    EXPECT_EQ(GameManager::LevelCompletedBool, test.won);
+    EXPECT_TRUE(log.Contains("s past its time limit of 90 s and a served customer has not paid; decided on the cash "
+                             "earned, " +
+                             std::to_string(test.cash) + " of 300"));
+  }
+}
+
 TEST_F(LevelFlow, CustomersArriveAtOneSecondThenEveryNineteen) {
   StartAt(2); // 3 customers
   std::vector<double> arrivals;

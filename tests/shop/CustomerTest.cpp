@@ -573,5 +573,38 @@ TEST_F(Customers, AStandingIndexWithNoStandingPlaceIsToldAndTheCustomerStays) {
   EXPECT_EQ(Customer(1).CustomerStatus, 0);
 }
 
+// Served customers walk to pay together from wherever they stand, through a shop
+// full of customers walking in: every one gets there, pays and walks out.
+TEST_F(Customers, EveryCustomerOfTheLargestLayoutBroughtInAtOnceIsServedPaysAndWalksOut) {
+  StartLevel(10);
+  const std::size_t customers = static_cast<std::size_t>(Level().TotalCustomersInLevel);
+  while (Level().NumberOfCustomersOnScreen < Level().TotalCustomersInLevel) Level().BringNextCustomer();
+  std::vector<bool> served(customers, false);
+  // Each is handed its box as soon as it waits at the counter, so all walk to pay at about once.
+  const bool allGone = RunUntil(
+      [&] {
+        bool anyLeft = false;
+        for (std::size_t k = 1; k <= customers; ++k) {
+          if (!ObjectOf(k)) continue;
+          anyLeft = true;
+          if (!served[k - 1] && Customer(k).CustomerStatus == 1) {
+            served[k - 1] = true;
+            Player().StartSequence(Customer(k).ReceiveTheBox());
+          }
+        }
+        return !anyLeft;
+      },
+      90.0);
+  for (std::size_t k = 1; k <= customers; ++k)
+    if (ObjectOf(k))
+      ADD_FAILURE() << "customer " << k << " still in the shop, status " << Customer(k).CustomerStatus << " at ("
+                    << ObjectOf(k)->Position().x << ", " << ObjectOf(k)->Position().z << ")";
+  ASSERT_TRUE(allGone);
+  EXPECT_EQ(Manager().SatsfiedPlayersCount, Level().TotalCustomersInLevel);
+  EXPECT_EQ(Manager().AngryPlayersCount, 0);
+  EXPECT_EQ(Level().TotalCashEarned, Level().TotalCustomersInLevel * CustomerScript::kPayment);
+  EXPECT_TRUE(GameManager::LevelCompletedBool);
+}
+
 } // namespace
 } // namespace game::testing

@@ -1,0 +1,65 @@
+// Every layout played to its result by the bot, slow, middling and quick: a level
+// is lost by being slow (late greetings, angry customers, time), never by a walk
+// that does not arrive or a level that waits for ever.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "bot/Autoplayer.h"
+#include "bot/LevelRecorder.h"
+#include "engine/core/Random.h"
+#include "game/GameManager.h"
+#include "game/LevelController.h"
+#include "tests/game/GameFixture.h"
+
+namespace game::testing {
+namespace {
+
+// A level is decided at most this long past its time limit.
+constexpr double kDecidedWithin = 15.0;
+
+class Campaign : public GameTest, public ::testing::WithParamInterface<std::tuple<double, std::uint64_t>> {};
+
+TEST_P(Campaign, EveryLayoutIsDecidedInTimeWithNoWalkHeldUpAndTheTutorialWon) {
+  const auto [skill, seed] = GetParam();
+  engine::Random::Seed(seed);
+  bot::Autoplayer player({.skill = skill, .seed = seed, .step = engine::FixedStepRunner::kDefaultStep});
+  for (std::int32_t layout = 1; layout <= 10; ++layout) {
+    SCOPED_TRACE("layout " + std::to_string(layout));
+    StartLevel(layout);
+    ASSERT_TRUE(LevelController::Instance);
+    const double limit = LevelController::Instance->LevelTimer;
+    bot::LevelRecorder recorder;
+    (void)recorder.AfterFrame(world, player.TapCount(), player.HeldUpCount());
+    std::optional<bot::LevelResult> result;
+    // The result page shows up to 6 s after the decision.
+    const auto frames =
+        static_cast<std::uint64_t>((limit + kDecidedWithin + 7.0) / engine::FixedStepRunner::kDefaultStep);
+    for (std::uint64_t frame = 0; frame < frames && !result; ++frame) {
+      player.BeforeFrame(world, stages.input.State());
+      Frames(1);
+      result = recorder.AfterFrame(world, player.TapCount(), player.HeldUpCount());
+    }
+    ASSERT_TRUE(result) << "no result " << kDecidedWithin << " s past the time limit of " << limit << " s";
+    EXPECT_EQ(result->layout, layout);
+    EXPECT_LE(result->seconds, limit + kDecidedWithin) << result->Json();
+    EXPECT_EQ(result->heldUp, 0U) << result->Json();
+    if (layout == 1) {
+      EXPECT_TRUE(result->won) << result->Json();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Skills, Campaign,
+                         ::testing::Combine(::testing::Values(0.0, 0.5, 1.0), ::testing::Values(3U, 11U)),
+                         [](const ::testing::TestParamInfo<std::tuple<double, std::uint64_t>>& named) {
+                           return "Skill" + std::to_string(static_cast<int>(std::get<0>(named.param) * 100)) + "Seed" +
+                                  std::to_string(std::get<1>(named.param));
+                         });
+
+} // namespace
+} // namespace game::testing
