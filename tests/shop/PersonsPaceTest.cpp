@@ -2,12 +2,15 @@
 // between the taps of a serving cycle let the following customer come up behind
 // the assistant, and every walk must still arrive.
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
 
+#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
+#include "engine/nav/NavAgent.h"
 #include "game/GameManager.h"
 #include "game/LevelController.h"
 #include "shop/ClickOnBoxToDeliver.h"
@@ -15,6 +18,7 @@
 #include "shop/ClickOnShoes.h"
 #include "shop/CustomerScript.h"
 #include "shop/PlayerController.h"
+#include "shop/TapTarget.h"
 #include "tests/game/GameFixture.h"
 
 namespace game::testing {
@@ -133,6 +137,40 @@ TEST_P(PersonsPace, EveryWalkArrivesWhateverThePausesAndAQuickPlayerWins) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PersonsPace, ::testing::Values(1, 2, 10),
+                         [](const ::testing::TestParamInfo<std::int32_t>& named) {
+                           return "Layout" + std::to_string(named.param);
+                         });
+
+// Every marker of the layout, reached within the arrival distance from wherever the
+// last walk left the assistant, with a greeted customer following it and every
+// other customer of the layout brought in at once.
+class MarkersInACrowd : public GameTest, public ::testing::WithParamInterface<std::int32_t> {};
+
+TEST_P(MarkersInACrowd, EveryMarkerIsReachedWithAFollowerBehindAndEveryCustomerIn) {
+  StartLevel(GetParam());
+  LevelController& level = *LevelController::Instance;
+  while (level.NumberOfCustomersOnScreen < level.TotalCustomersInLevel) level.BringNextCustomer();
+  PlayerController& player = *PlayerController::Instance;
+  CustomerScript& follower = *level.CustomerCharacters.at(0)->GetComponent<CustomerScript>();
+  ASSERT_TRUE(runner.RunUntil([&] { return follower.CustomerStatus == 1; }, 30.0));
+  player.CustomerScriptReff = &follower;
+  follower.CustomerStatus = 2;
+  std::vector<const engine::SceneObject*> markers;
+  for (const TapTarget* target : All<TapTarget>())
+    if (const engine::SceneObject* marker = target->MyPositio.Get();
+        marker != nullptr && std::find(markers.begin(), markers.end(), marker) == markers.end())
+      markers.push_back(marker);
+  ASSERT_GE(markers.size(), 10U);
+  engine::NavAgent& agent = *player.Object().GetComponent<engine::NavAgent>();
+  for (const engine::SceneObject* marker : markers) {
+    SCOPED_TRACE(marker->Name());
+    ASSERT_TRUE(agent.SetDestination(marker->Position()));
+    EXPECT_TRUE(runner.RunUntil([&] { return !agent.HasPath(); }, kWalkLimit));
+    EXPECT_LE(glm::distance(player.Object().Position(), marker->Position()), PlayerController::kArrivalDistance);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, MarkersInACrowd, ::testing::Range(1, 11),
                          [](const ::testing::TestParamInfo<std::int32_t>& named) {
                            return "Layout" + std::to_string(named.param);
                          });
