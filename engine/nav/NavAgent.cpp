@@ -23,14 +23,16 @@ void NavAgent::Describe(TypeBuilder<NavAgent>& type) {
   type.Field<&NavAgent::AngularSpeed>("AngularSpeed");
   type.Field<&NavAgent::Radius>("Radius");
   type.Field<&NavAgent::Height>("Height");
+  type.Field<&NavAgent::TurnOnTheSpotAbove>("TurnOnTheSpotAbove");
 }
 
 NavAgent::Used NavAgent::UsedSettings() const {
   const NavAgent defaults;
   Used used{};
   int bit = 0;
-  auto pick = [&](float value, float fallback, bool atLeastZero, const char* name) {
-    const bool good = std::isfinite(value) && (atLeastZero ? value >= 0.0F : value > 0.0F);
+  // `rule` says what a good value is, for the log: "above 0", "from 0 to 180".
+  auto pick = [&](float value, float fallback, bool good, const char* name, const char* rule) {
+    good = good && std::isfinite(value);
     const unsigned mask = 1U << bit++;
     if (good) {
       reported_ &= ~mask;
@@ -38,17 +40,21 @@ NavAgent::Used NavAgent::UsedSettings() const {
     }
     if ((reported_ & mask) == 0) {
       reported_ |= mask;
-      log::Error(fmt::format("navigation: agent '{}' has {} {} (it must be {} 0); using {}", Object().Name(), name,
-                             value, atLeastZero ? "at least" : "above", fallback));
+      log::Error(fmt::format("navigation: agent '{}' has {} {} (it must be {}); using {}", Object().Name(), name, value,
+                             rule, fallback));
     }
     return fallback;
   };
-  used.speed = pick(Speed, defaults.Speed, false, "Speed");
-  used.acceleration = pick(Acceleration, defaults.Acceleration, false, "Acceleration");
-  used.stoppingDistance = pick(StoppingDistance, defaults.StoppingDistance, true, "StoppingDistance");
-  used.angularSpeed = pick(AngularSpeed, defaults.AngularSpeed, false, "AngularSpeed");
-  used.radius = pick(Radius, defaults.Radius, false, "Radius");
-  used.height = pick(Height, defaults.Height, false, "Height");
+  used.speed = pick(Speed, defaults.Speed, Speed > 0.0F, "Speed", "above 0");
+  used.acceleration = pick(Acceleration, defaults.Acceleration, Acceleration > 0.0F, "Acceleration", "above 0");
+  used.stoppingDistance =
+      pick(StoppingDistance, defaults.StoppingDistance, StoppingDistance >= 0.0F, "StoppingDistance", "at least 0");
+  used.angularSpeed = pick(AngularSpeed, defaults.AngularSpeed, AngularSpeed > 0.0F, "AngularSpeed", "above 0");
+  used.radius = pick(Radius, defaults.Radius, Radius > 0.0F, "Radius", "above 0");
+  used.height = pick(Height, defaults.Height, Height > 0.0F, "Height", "above 0");
+  used.turnOnTheSpotAbove =
+      pick(TurnOnTheSpotAbove, defaults.TurnOnTheSpotAbove, TurnOnTheSpotAbove >= 0.0F && TurnOnTheSpotAbove <= 180.0F,
+           "TurnOnTheSpotAbove", "from 0 to 180");
   return used;
 }
 

@@ -42,6 +42,10 @@ public:
   float AngularSpeed = 120.0F;   // turning speed, degrees per second [Limit: > 0]
   float Radius = kDefaultRadius; // world units [Limit: > 0]
   float Height = 2.0F;           // world units [Limit: > 0]
+  // Facing further than this from the way its path leads, the agent stands and
+  // turns before it walks on, so it never walks sideways or backwards; 180 walks
+  // off at once and turns on the way. Degrees [Limit: 0 .. 180].
+  float TurnOnTheSpotAbove = 180.0F;
 
   // Starts (or replaces) a walk to the point on the mesh nearest `target`. Returns
   // false, logged, when the agent is inactive or the scene has no mesh; the agent
@@ -75,7 +79,7 @@ private:
 
   // The settings as the crowd uses them: each impossible one replaced by its default.
   struct Used {
-    float speed, acceleration, stoppingDistance, angularSpeed, radius, height;
+    float speed, acceleration, stoppingDistance, angularSpeed, radius, height, turnOnTheSpotAbove;
   };
   Used UsedSettings() const;
   Navigation* FindNavigation(const char* what) const;

@@ -43,6 +43,9 @@ constexpr float kHeldUpShare = 0.25F;
 // Headway a walker pressing through makes before it steers round others again:
 // past whoever held it up. World units.
 constexpr float kPressOnDistance = 1.0F;
+// A walker turning on the spot creeps at this speed (world units per second): the
+// crowd wants one above 0, and keeps its path.
+constexpr float kTurningSpeed = 1e-3F;
 // A walker pressing through looks out for no one: others within this range of it
 // (world units) would still push it. The crowd wants a range above 0.
 constexpr float kBlindRange = 0.01F;
@@ -54,6 +57,27 @@ glm::vec2 HeadingOf(const dtCrowdAgent& walker) {
   const glm::vec2 way(toward[0] - walker.npos[0], toward[2] - walker.npos[2]);
   const float length = glm::length(way);
   return length > 1e-4F ? way / length : glm::vec2(0.0F);
+}
+
+// Which way the crowd means the walker to go: the velocity its last step chose
+// (round others, past a near corner), or toward its path's next corner before it
+// has chosen one.
+glm::vec2 WayOf(const dtCrowdAgent& walker) {
+  for (const float* velocity : {walker.nvel, walker.dvel}) {
+    const glm::vec2 wanted(velocity[0], velocity[2]);
+    const float length = glm::length(wanted);
+    if (length > 1e-7F) return wanted / length;
+  }
+  return HeadingOf(walker);
+}
+
+// Degrees between a facing and a way across the floor; 0 without a way (or one too slow to tell).
+float DegreesOff(const glm::vec3& forward, const glm::vec2& heading) {
+  const glm::vec2 facing(forward.x, forward.z);
+  const float length = glm::length(facing);
+  const float way = glm::length(heading);
+  if (length < 1e-4F || way < 1e-4F) return 0.0F;
+  return glm::degrees(std::acos(std::clamp(glm::dot(facing / length, heading / way), -1.0F, 1.0F)));
 }
 
 } // namespace
@@ -71,13 +95,14 @@ bool Navigation::Impl::Arrived(const NavAgent& agent, const dtCrowdAgent& crowdA
 // in, or a marker by a shelf, or among waiting customers, could never be reached.
 // There is no separation: a push from characters metres away is what pinned a
 // walker against its follower, and nothing may count on it to break a jam.
-dtCrowdAgentParams Navigation::Impl::ParamsOf(const NavAgent& agent, bool nearDestination, bool pressingOn) const {
+dtCrowdAgentParams Navigation::Impl::ParamsOf(const NavAgent& agent, bool nearDestination, bool pressingOn,
+                                              bool turning) const {
   const NavAgent::Used used = agent.UsedSettings();
   dtCrowdAgentParams params{};
   params.radius = used.radius;
   params.height = used.height;
   params.maxAcceleration = used.acceleration;
-  params.maxSpeed = used.speed;
+  params.maxSpeed = turning ? kTurningSpeed : used.speed;
   params.collisionQueryRange = pressingOn ? kBlindRange : used.radius * 12.0F;
   params.pathOptimizationRange = used.radius * 30.0F;
   params.separationWeight = 0.0F;
@@ -110,7 +135,7 @@ void Navigation::Impl::PlaceAtObject(Entry& entry, NavAgent& agent, bool aboutTo
   const bool found =
       aboutToWalk ? NearestAnywhere(at, ref, onMesh) : NearestOnMesh(at, glm::vec3(2.0F, 4.0F, 2.0F), ref, onMesh);
   if (!found) onMesh = at;
-  const dtCrowdAgentParams params = ParamsOf(agent, false, false);
+  const dtCrowdAgentParams params = ParamsOf(agent, false, false, false);
   entry.crowdIndex = crowd->addAgent(&onMesh.x, &params);
   agent.crowdIndex_ = entry.crowdIndex;
   entry.windowSeconds = entry.headway = entry.possible = entry.pressOn = 0.0F;
@@ -156,17 +181,18 @@ void Navigation::Impl::EndWalk(Entry& entry, NavAgent& agent) {
 }
 
 // Writes the crowd's motion to the object: position on the floor, and a turn
-// about y toward the motion at the agent's turning speed.
-void Navigation::Impl::Move(NavAgent& agent, const dtCrowdAgent& crowdAgent, float dt) const {
+// about y toward the motion (standing, toward its way) at the agent's turning speed.
+void Navigation::Impl::Move(NavAgent& agent, const dtCrowdAgent& crowdAgent, bool turning, float dt) const {
   SceneObject& object = agent.Object();
   const glm::vec3 onMesh(crowdAgent.npos[0], crowdAgent.npos[1], crowdAgent.npos[2]);
   object.SetPosition(glm::vec3(onMesh.x, FloorHeight(onMesh), onMesh.z));
   agent.velocity_ = glm::vec3(crowdAgent.vel[0], 0.0F, crowdAgent.vel[2]);
-  if (glm::dot(agent.velocity_, agent.velocity_) < 1e-6F) return;
+  const glm::vec2 way = turning ? WayOf(crowdAgent) : glm::vec2(agent.velocity_.x, agent.velocity_.z);
+  if (glm::dot(way, way) < 1e-6F) return;
   if (DistanceToEnd(agent, crowdAgent) <= kSettleDistance) return;
   const glm::vec3 forward = object.Forward();
   const float have = std::atan2(forward.x, forward.z);
-  const float want = std::atan2(agent.velocity_.x, agent.velocity_.z);
+  const float want = std::atan2(way.x, way.y);
   float turn = std::remainder(want - have, 2.0F * glm::pi<float>());
   const float most = glm::radians(agent.UsedSettings().angularSpeed) * dt;
   turn = std::clamp(turn, -most, most);
@@ -218,6 +244,24 @@ void Navigation::Impl::KeepClearOfStanding(Entry& entry, NavAgent& agent, float 
   dtVcopy(walker.npos, walker.corridor.getPos());
 }
 
+// A step that went too far off the agent's facing (the first of a new path, the
+// first to know where it leads; one that swerved round someone) is taken back, and
+// the agent turns where it stood. Step creeps a walker known to need the turn.
+void Navigation::Impl::HoldToTurn(Entry& entry, const NavAgent& agent, float dt) {
+  if (entry.turning) return;
+  const NavAgent::Used used = agent.UsedSettings();
+  dtCrowdAgent& walker = *crowd->getEditableAgent(entry.crowdIndex);
+  if (used.turnOnTheSpotAbove >= 180.0F || entry.pressOn > 0.0F || DistanceToEnd(agent, walker) <= kSettleDistance ||
+      DegreesOff(agent.Object().Forward(), glm::vec2(walker.vel[0], walker.vel[2])) <= used.turnOnTheSpotAbove)
+    return;
+  entry.turning = true;
+  // Only its own step is taken back: a push from someone it bumped into stays.
+  const glm::vec3 back(walker.npos[0] - walker.vel[0] * dt, walker.npos[1], walker.npos[2] - walker.vel[2] * dt);
+  walker.corridor.movePosition(&back.x, query.get(), &filter);
+  dtVcopy(walker.npos, walker.corridor.getPos());
+  dtVset(walker.vel, 0.0F, 0.0F, 0.0F);
+}
+
 // Headway is the step's motion along the heading the walker had before it. The
 // crowd slows a walker over its last two radii, and what it could have made
 // shrinks with it, so a walker coming in to its spot is not taken for held up.
@@ -230,7 +274,9 @@ void Navigation::Impl::WatchHeadway(Entry& entry, const NavAgent& agent, float d
     if (entry.pressOn <= 0.0F) entry.pressOn = 0.0F;
     return;
   }
-  if (heading.x == 0.0F && heading.z == 0.0F) return; // no way to go yet: a path still being found
+  // No way to go yet: a path still being found. Turning on the spot counts as held
+  // up, so that no turn round and round can hold a walker for ever.
+  if (heading.x == 0.0F && heading.z == 0.0F) return;
   const NavAgent::Used used = agent.UsedSettings();
   const float slowing = std::min(1.0F, DistanceToEnd(agent, walker) / (2.0F * used.radius));
   entry.windowSeconds += dt;
@@ -265,9 +311,12 @@ void Navigation::Step(World& world) {
       continue;
     }
     const dtCrowdAgent& walker = *impl.crowd->getAgent(entry.crowdIndex);
-    const float near = std::max(1.0F, 4.0F * agent.UsedSettings().radius);
-    const dtCrowdAgentParams params =
-        impl.ParamsOf(agent, Impl::DistanceToEnd(agent, walker) < near, entry.pressOn > 0.0F);
+    const NavAgent::Used used = agent.UsedSettings();
+    const float near = std::max(1.0F, 4.0F * used.radius);
+    const float left = Impl::DistanceToEnd(agent, walker);
+    entry.turning = left > kSettleDistance && used.turnOnTheSpotAbove < 180.0F && entry.pressOn <= 0.0F &&
+                    DegreesOff(agent.Object().Forward(), WayOf(walker)) > used.turnOnTheSpotAbove;
+    const dtCrowdAgentParams params = impl.ParamsOf(agent, left<near, entry.pressOn> 0.0F, entry.turning);
     impl.crowd->updateAgentParameters(entry.crowdIndex, &params);
     entry.stepFrom = glm::vec3(walker.npos[0], walker.npos[1], walker.npos[2]);
     const glm::vec2 heading = HeadingOf(walker);
@@ -286,7 +335,8 @@ void Navigation::Step(World& world) {
       continue;
     }
     impl.KeepClearOfStanding(entry, agent, dt);
-    impl.Move(agent, crowdAgent, dt);
+    impl.HoldToTurn(entry, agent, dt);
+    impl.Move(agent, crowdAgent, entry.turning, dt);
     impl.WatchHeadway(entry, agent, dt);
     if (Impl::Arrived(agent, crowdAgent)) impl.EndWalk(entry, agent);
   }

@@ -79,6 +79,8 @@ struct Navigation::Impl {
     // While above 0: the walker is pressing through, and this much headway is
     // still to make before it steers round others again (world units).
     float pressOn = 0.0F;
+    // It faces too far from its way to walk on: it stands and turns this step.
+    bool turning = false;
     // Where the walker stood and which way it headed along its path before this step.
     glm::vec3 stepFrom{0.0F};
     glm::vec3 stepHeading{0.0F};
@@ -122,12 +124,13 @@ struct Navigation::Impl {
   // can reach, so the path ends there too.
   static float DistanceToEnd(const NavAgent& agent, const dtCrowdAgent& crowdAgent);
   static bool Arrived(const NavAgent& agent, const dtCrowdAgent& crowdAgent);
-  dtCrowdAgentParams ParamsOf(const NavAgent& agent, bool nearDestination, bool pressingOn) const;
+  dtCrowdAgentParams ParamsOf(const NavAgent& agent, bool nearDestination, bool pressingOn, bool turning) const;
   void PlaceAtObject(Entry& entry, NavAgent& agent, bool aboutToWalk = false);
   bool NudgeTarget(Entry& entry, NavAgent& agent);
   void TakeOut(Entry& entry, NavAgent& agent);
   void EndWalk(Entry& entry, NavAgent& agent);
-  void Move(NavAgent& agent, const dtCrowdAgent& crowdAgent, float dt) const;
+  void HoldToTurn(Entry& entry, const NavAgent& agent, float dt);
+  void Move(NavAgent& agent, const dtCrowdAgent& crowdAgent, bool turning, float dt) const;
   void KeepClearOfStanding(Entry& entry, NavAgent& agent, float dt);
   // After the crowd's step: a walker held up starts pressing through.
   void WatchHeadway(Entry& entry, const NavAgent& agent, float dt);

@@ -115,6 +115,43 @@ TEST_F(NavAgentTest, OverTheLastStretchItSlidesIntoPlaceAndKeepsAFacingGivenOnAr
   EXPECT_NEAR(Yaw(agent.Object()), -90.0F, 0.5F);
 }
 
+// Set to turn on the spot, an agent whose way leads behind it turns first and
+// then walks, never sideways or backwards; by default it sets off at once.
+TEST_F(NavAgentTest, AnAgentFacingAwayFromItsWayTurnsOnTheSpotBeforeItWalks) {
+  AddFloor();
+  struct Case {
+    float turnAbove;
+    bool turnsFirst;
+  };
+  for (const Case& test : {Case{40.0F, true}, Case{180.0F, false}}) {
+    SCOPED_TRACE(test.turnAbove);
+    NavAgent& agent = AddAgent("Customer", {0.0F, kFloorY, 0.0F});
+    agent.AngularSpeed = 180.0F;
+    agent.Acceleration = 100.0F;
+    agent.TurnOnTheSpotAbove = test.turnAbove;
+    // Faces +z; the way leads along -z, half a turn away.
+    ASSERT_TRUE(agent.SetDestination({0.0F, kFloorY, -4.0F}));
+    float worst = 0.0F;
+    for (int frame = 0; frame < 30; ++frame) { // half a second: a quarter turn
+      runner.Step();
+      const glm::vec3 v = agent.Velocity();
+      if (glm::length(v) > 0.1F)
+        worst = std::max(worst, glm::degrees(std::acos(glm::dot(glm::normalize(v), agent.Object().Forward()))));
+    }
+    if (test.turnsFirst) {
+      EXPECT_LT(glm::distance(agent.Object().Position(), glm::vec3(0.0F, kFloorY, 0.0F)), 0.02F) << "it stood";
+      EXPECT_NEAR(std::abs(Yaw(agent.Object())), 90.0F, 5.0F) << "and turned";
+      EXPECT_LE(worst, 40.0F);
+    } else {
+      EXPECT_LT(agent.Object().Position().z, -1.0F) << "it set off at once";
+    }
+    ASSERT_TRUE(WalkEnds(agent));
+    EXPECT_LT(glm::distance(agent.Object().Position(), glm::vec3(0.0F, kFloorY, -4.0F)), kArrival);
+    world.Remove(agent.Object());
+    runner.Step();
+  }
+}
+
 // A character standing still can never step aside (its transform is others' to
 // write), so those walking pass it; in a lane one character wide, a served
 // customer would otherwise wait for ever behind the assistant or a queue.
@@ -386,12 +423,15 @@ TEST_F(NavAgentTest, ImpossibleSettingsAreNamedOnceAndTheDefaultsWalk) {
   agent.Speed = 0.0F;
   agent.Radius = std::numeric_limits<float>::quiet_NaN();
   agent.StoppingDistance = -1.0F;
+  agent.TurnOnTheSpotAbove = 200.0F;
   ASSERT_TRUE(agent.SetDestination({3.0F, kFloorY, 0.0F}));
   ASSERT_TRUE(WalkEnds(agent));
   EXPECT_LT(glm::distance(agent.Object().Position(), glm::vec3(3.0F, kFloorY, 0.0F)), kArrival);
-  for (const char* line : {"navigation: agent 'Clerk' has Speed 0 (it must be above 0); using 3.5",
-                           "navigation: agent 'Clerk' has Radius nan (it must be above 0); using 0.3",
-                           "navigation: agent 'Clerk' has StoppingDistance -1 (it must be at least 0); using 0"})
+  for (const char* line :
+       {"navigation: agent 'Clerk' has Speed 0 (it must be above 0); using 3.5",
+        "navigation: agent 'Clerk' has Radius nan (it must be above 0); using 0.3",
+        "navigation: agent 'Clerk' has StoppingDistance -1 (it must be at least 0); using 0",
+        "navigation: agent 'Clerk' has TurnOnTheSpotAbove 200 (it must be from 0 to 180); using 180"})
     EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(),
                             [&](const CaptureSink::Line& logged) { return logged.text == line; }),
               1)
