@@ -38,7 +38,7 @@ void CameraScript::Describe(engine::TypeBuilder<CameraScript>& type) {
 }
 
 void CameraScript::OnCreate() {
-  const glm::vec3 own = Object().Position();
+  const glm::vec3 own = Object().LocalPosition();
   CheckBounds("MinX", MinX, "MaxX", MaxX, own.x);
   CheckBounds("MinZ", MinZ, "MaxZ", MaxZ, own.z);
 }
@@ -101,18 +101,24 @@ void CameraScript::OneFinger(const engine::InputState& input, engine::Camera& ow
   }
   if (!drag) {
     initialTouchPosition = glm::vec3(touch.position, 0.0F);
-    initialCameraPosition = Object().Position();
+    initialDragPosition = Object().LocalPosition();
     drag = true;
     return;
   }
-  const glm::vec3 offset =
-      own.ScreenToWorld(touch.position, 0.0F) - own.ScreenToWorld(glm::vec2(initialTouchPosition), 0.0F);
-  const glm::vec3 current = Object().Position();
-  const glm::vec3 target{std::clamp(initialCameraPosition.x - offset.x, MinX, MaxX), current.y,
-                         std::clamp(initialCameraPosition.z - offset.z, MinZ, MaxZ)};
+  // The finger's way over the floor, in the axes the bounds are written in.
+  const glm::vec3 offset = ParentPoint(own.ScreenToWorld(touch.position, 0.0F)) -
+                           ParentPoint(own.ScreenToWorld(glm::vec2(initialTouchPosition), 0.0F));
+  const glm::vec3 current = Object().LocalPosition();
+  const glm::vec3 target{std::clamp(initialDragPosition.x - offset.x, MinX, MaxX), current.y,
+                         std::clamp(initialDragPosition.z - offset.z, MinZ, MaxZ)};
   // Frames longer than a hundredth of a second land on the target at once.
   const float t = std::clamp(100.0F * Time().DeltaTime(), 0.0F, 1.0F);
-  Object().SetPosition(current + (target - current) * t);
+  Object().SetLocalPosition(current + (target - current) * t);
+}
+
+glm::vec3 CameraScript::ParentPoint(const glm::vec3& world) const {
+  const engine::SceneObject* parent = Object().Parent();
+  return parent != nullptr ? parent->WorldPose().InverseTransformPoint(world) : world;
 }
 
 void CameraScript::TwoFingers(const engine::InputState& input, engine::Camera& own) {

@@ -1,8 +1,10 @@
 #pragma once
 // CameraScript: the player's view over the shop floor. One finger drags the
-// camera over the floor's x and z inside MinX..MaxX and MinZ..MaxZ; two fingers
-// pinch the orthographic size between 1 and 5, keeping the floor point between
-// the fingers under them. Nothing moves while GameManager::GameRunning is false.
+// camera along its parent's x and z (the world's, for a camera with no parent)
+// inside MinX..MaxX and MinZ..MaxZ, so a camera on a turned rig pans the box its
+// rig's own axes give, wherever the rig stands; two fingers pinch the
+// orthographic size between 1 and 5, keeping the floor point between the fingers
+// under them. Nothing moves while GameManager::GameRunning is false.
 //
 // Set up: put it on the object of the scene's main camera, orthographic, and name
 // that same camera in ZoomCamera. Screen points are turned into world points at
@@ -47,7 +49,8 @@ public:
   // either distance is 0, so fingers landing on one point do not divide by zero.
   static float GetScaleFactor(glm::vec2 position1, glm::vec2 position2, glm::vec2 oldPosition1, glm::vec2 oldPosition2);
 
-  // The drag's rectangle, world units.
+  // The drag's rectangle: the camera's local position, in its parent's axes and
+  // world units.
   float MinX = 0.0F;
   float MaxX = 0.0F;
   float MinZ = 0.0F;
@@ -59,12 +62,15 @@ private:
   void OneFinger(const engine::InputState& input, engine::Camera& own);
   void TwoFingers(const engine::InputState& input, engine::Camera& own);
   engine::Camera* OwnCamera();
+  // A world point in the axes of the camera's parent (the world's, without one).
+  glm::vec3 ParentPoint(const glm::vec3& world) const;
   void CheckBounds(const char* minName, float& min, const char* maxName, float& max, float own);
 
   bool drag = false;
   bool zoom = false;
   glm::vec3 initialTouchPosition{0.0F};      // pixels, z 0
-  glm::vec3 initialCameraPosition{0.0F};     // world; shared by both gestures
+  glm::vec3 initialCameraPosition{0.0F};     // world, as the pinch began
+  glm::vec3 initialDragPosition{0.0F};       // local, as the drag began
   glm::vec3 initialTouch0Position{0.0F};     // pixels, z 0
   glm::vec3 initialTouch1Position{0.0F};     // pixels, z 0
   glm::vec3 initialMidPointScreen{0.0F};     // pixels, z 0

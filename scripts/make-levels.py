@@ -3,7 +3,9 @@
 
 The committed JSON is the content; this script is how it was made, so a change
 to every customer (a new part, another agent speed) is one edit here and a rerun.
-Layout 1 keeps its tutorial (hand, poses, texts) from the file already there.
+Layout 1 keeps its tutorial (hand, poses, texts) from the file already there,
+but for the hand's look and where its poses stand, worked out here from the
+game scene's targets and camera.
 The customers' order pictures and carried boxes are copies of the game scene's
 shelf shoes and packed boxes: change a shoe's look there, then rerun this.
 
@@ -21,24 +23,33 @@ TEMPLATES = ROOT / "content" / "templates"
 GAME_SCENE = ROOT / "content" / "scenes" / "Game.json"
 
 # The shop floor's frame (content/README.md): local +x to the screen's right,
-# local +z up the screen, floor at y 0.
-FLOOR_ORIGIN = (-1.2, 0.0, 1.7)
-FLOOR_TURN = [0, 225, 0]
+# local +z up the screen, floor at y 0. Turned so that local +z, the way a
+# customer at the counter faces it, is world +x: the world rotation (0, 90, 0)
+# the customer behaviour gives a waiting customer.
+FLOOR_ORIGIN = (0.0, 0.0, 0.0)
+FLOOR_TURN = [0, 90, 0]
 
 SHOES = ["Sneaker", "Boot", "Sandal", "Loafer", "HighHeel", "Slipper"]  # the shelf's order
 REACTIONS = ["Happy", "Impatient", "Pleased", "Angry"]  # picture k is reaction k
 POSES = ["Walk", "Idle", "WalkOut", "Pay", "Impatient", "Talk", "Angry"]  # "Equals" 0 .. 6
 
-ENTRANCE = (-3.9, -6.4)
+# Outside the door, straight ahead of the payment place (-3.15, -5.7): the paid
+# customer's walk out, a straight line from there, runs the way the world rotation
+# (0, -90, 0) it is given faces.
+ENTRANCE = (-3.15, -7.5)
 SERVE_Z = -4.3  # behind the counter, 0.45 clear of it: where the assistant serves from
-# Standing places in front of the counter, from the far end to the entrance's.
-# Customer n stands at place (n - 1) mod 3: arrivals come 19 s apart and no one
-# waits there longer than the 25 s of patience and the 4 s of anger, so a place
-# is empty long before the customer three arrivals later comes to it. The far end
-# stops at x -1.0: an assistant serving further right stands at the mouth of the
-# way between the storage rack and the counter, and a served customer whose walk
-# to pay is planned through it stays stuck behind the assistant.
-PLACES = [(-1.0, -5.7), (-1.7, -5.7), (-2.4, -5.7)]
+# Standing places in front of the counter, from the right to the way round its
+# left end. Customer n stands at place (n - 1) mod 3: arrivals come 19 s apart and
+# no one waits there longer than the 25 s of patience and the 4 s of anger, so a
+# place is empty long before the customer three arrivals later comes to it. The
+# first is the tutorial's: its serving spot, where the box is handed over, is as
+# far right as the hand-over's camera pose (which shows the left of the shop) still
+# shows the assistant standing there whole, so the tutorial's close view, two
+# seconds before that camera moves, shows as much of the hand-over as it can. All
+# three stay 1.0 or more right of the counter's end (-3.45), so an assistant
+# serving never stands in the way round it.
+PLACES = [(-1.05, -5.7), (-1.75, -5.7), (-2.45, -5.7)]
+BUBBLE_HEIGHT = 2.3  # the speech bubble over a customer's feet
 
 # (customers, seconds, cash target): more customers, less time each, higher
 # targets; the last arrival (1 + 19 (k - 1) s) keeps 24 s or more to be served.
@@ -140,8 +151,66 @@ def customer_look(n):
 
 
 def world(x, z, y=0.0):
-    k = math.sqrt(0.5)
-    return [round(FLOOR_ORIGIN[0] - k * (x + z), 3), y, round(FLOOR_ORIGIN[2] + k * (x - z), 3)]
+    """A point of the shop floor's frame in the world: turned by FLOOR_TURN about y,
+    then moved to FLOOR_ORIGIN."""
+    turn = math.radians(FLOOR_TURN[1])
+    return [round(FLOOR_ORIGIN[0] + x * math.cos(turn) + z * math.sin(turn), 3), round(FLOOR_ORIGIN[1] + y, 3),
+            round(FLOOR_ORIGIN[2] - x * math.sin(turn) + z * math.cos(turn), 3)]
+
+
+# ---- Poses of the game scene's objects, for the hand and the hint -----------------
+# Euler degrees apply about z, then x, then y (CONVENTIONS.md); a pose is a 3x3
+# rotation and a position.
+def rotation(euler):
+    x, y, z = (math.radians(a) for a in euler)
+    rx = [[1, 0, 0], [0, math.cos(x), -math.sin(x)], [0, math.sin(x), math.cos(x)]]
+    ry = [[math.cos(y), 0, math.sin(y)], [0, 1, 0], [-math.sin(y), 0, math.cos(y)]]
+    rz = [[math.cos(z), -math.sin(z), 0], [math.sin(z), math.cos(z), 0], [0, 0, 1]]
+    mul = lambda a, b: [[sum(a[i][k] * b[k][j] for k in range(3)) for j in range(3)] for i in range(3)]
+    return mul(ry, mul(rx, rz))
+
+
+def apply(matrix, v):
+    return [sum(matrix[i][k] * v[k] for k in range(3)) for i in range(3)]
+
+
+def scene_point(game, path, local=(0, 0, 0)):
+    """The world point at `local` in the object at `path` (names from a root) of the
+    game scene. Objects on the way are taken to carry no scale."""
+    names = path.split("/")
+    objects = game["objects"]
+    chain = []
+    for name in names:
+        obj = next(o for o in objects if o["name"] == name)
+        assert "scale" not in obj, f"{path}: {name} is scaled"
+        chain.append(obj)
+        objects = obj.get("children", [])
+    point = list(local)
+    for obj in reversed(chain):
+        point = apply(rotation(obj.get("rotation", [0, 0, 0])), point)
+        point = [p + q for p, q in zip(point, obj.get("position", [0, 0, 0]))]
+    return point
+
+
+def scene_object(game, path):
+    objects, obj = game["objects"], None
+    for name in path.split("/"):
+        obj = next(o for o in objects if o["name"] == name)
+        objects = obj.get("children", [])
+    return obj
+
+
+def collider_centre(game, path):
+    box = next(c for c in scene_object(game, path)["components"] if c["type"] == "BoxCollider")
+    return scene_point(game, path, box["fields"].get("Center", [0, 0, 0]))
+
+
+def camera_forward(game):
+    """The main camera's look, world: its own turn under its rig's."""
+    forward = [0, 0, 1]
+    for path in ("CameraRig/Main Camera", "CameraRig"):
+        forward = apply(rotation(scene_object(game, path).get("rotation", [0, 0, 0])), forward)
+    return forward
 
 
 def ref(name):
@@ -236,9 +305,11 @@ def customer(n, shoes, boxes):
                 "MyPositio": ref(f"serve{n}"),
                 "MyBoxesPack": ref(f"boxes{n}"),
             }},
-            # A little slower than the assistant's 3.5, so a follower never catches it.
+            # A little slower than the assistant's 3.5, so a follower never catches it; a
+            # walk that sets off the other way turns on the spot first, never walking backwards.
             {"type": "NavAgent", "fields": {"Speed": 2.5, "Acceleration": 30, "StoppingDistance": 0.05,
-                                            "AngularSpeed": 540, "Radius": 0.3, "Height": 1.6}},
+                                            "AngularSpeed": 540, "Radius": 0.3, "Height": 1.6,
+                                            "TurnOnTheSpotAbove": 40}},
             # Kinematic: taps reach it and the door's trigger sees it, and nothing pushes it.
             {"type": "CapsuleCollider", "fields": {"Center": [0, 0.8, 0], "Radius": 0.3, "Height": 1.6,
                                                    "Direction": 1}},
@@ -250,7 +321,7 @@ def customer(n, shoes, boxes):
             # The bubble, the bar and the reactions turn to face the camera and the bubble
             # pops in each time it shows.
             # The wanted shoe stands in front of a white panel, side on to the camera.
-            {"name": "SpeechBubble", "id": f"bubble{n}", "active": False, "position": [0, 2.3, 0],
+            {"name": "SpeechBubble", "id": f"bubble{n}", "active": False, "position": [0, BUBBLE_HEIGHT, 0],
              "components": [{"type": "SpeechBubbleLookAt"}],
              "children": [mesh("Panel", "RoundedBox", [1, 1, 1], [0.62, 0.42, 0.03], [0, 0.05, 0]),
                           {"name": "Shoes", "id": f"bubbleShoes{n}", "position": [0, -0.06, 0.04],
@@ -267,7 +338,7 @@ def customer(n, shoes, boxes):
     }
 
 
-def layout(level, customers, seconds, target, tutorial, save_here, looks):
+def layout(level, customers, seconds, target, tutorial, save_here, looks, hand_at_follower=None):
     fields = {
         "LevelTimer": seconds,
         "TotalCustomersInLevel": customers,
@@ -284,6 +355,9 @@ def layout(level, customers, seconds, target, tutorial, save_here, looks):
     ]
     if tutorial is not None:
         children.append(tutorial)
+    if hand_at_follower is not None:
+        first = next(c for c in children if c["name"] == "Customers")["children"][0]
+        next(c for c in first["children"] if c["name"] == "SpeechBubble")["children"].append(hand_at_follower)
     return {"objects": [{"name": f"Level{level}", "components": [{"type": "LevelController", "fields": fields}],
                          "children": children}]}
 
@@ -317,14 +391,41 @@ def main():
         hand["children"] = [mesh("Palm", "RoundedBox", white, [0.2, 0.2, 0.1], [0, 0.12, 0]),
                             mesh("Finger", "Capsule", white, [0.07, 0.22, 0.07], [0, -0.06, 0]),
                             mesh("Cuff", "Box", [0.25, 0.5, 0.9], [0.22, 0.06, 0.12], [0, 0.25, 0])]
-    # The hand's first and last poses point at the customer on its standing place.
+    # Each pose puts the finger's tip in front of its step's target, on the camera's
+    # line of sight through it: the view is orthographic, so from every camera pose
+    # the tip shows over the target and a tap there picks it. The customers are
+    # pointed at by the chest, the shop's targets by their colliders' middles. The
+    # second open box is the one shown: a customer following the assistant to it
+    # comes along the table from the left, where the tutorial's close view shows it.
+    game = json.loads(GAME_SCENE.read_text())
+    forward = camera_forward(game)
+    tip = -0.17  # the finger's end, below the hand's origin
+    chest = 1.1
+    targets = {
+        "pose1": (world(*PLACES[0], y=chest), 0.6),  # the customer waiting at its place
+        "pose2": (collider_centre(game, "ShopFloor/DisplayShelf/Shoes/Boot"), 0.3),  # the ordered shoe
+        "pose3": (collider_centre(game, "ShopFloor/PackingTable/OpenBox2"), 0.35),  # an open box
+        "pose4": (collider_centre(game, "ShopFloor/PackingTable/ReadyBoxes2/BootBox"), 0.35),  # its packed box
+    }
     for poses in (child for child in tutorial["children"] if child["name"] == "Poses"):
+        poses["children"] = [pose for pose in poses["children"] if pose["id"] in targets]
         for pose in poses["children"]:
-            if pose["id"] in ("pose1", "pose5"):
-                pose["position"] = world(*PLACES[0], y=2.5)
+            target, before = targets[pose["id"]]
+            pose["position"] = [round(t - before * f - (tip if axis == 1 else 0.0), 3)
+                                for axis, (t, f) in enumerate(zip(target, forward))]
+    # The customer following the assistant stands wherever it caught up, so the last
+    # pose rides on its speech bubble, which faces the camera: in the bubble's axes
+    # x and y are the screen's, and +z comes toward the camera. The tip goes down the
+    # screen by as much as the chest lies below the bubble, and in front of the body.
+    upright = math.hypot(forward[0], forward[2])  # how much of a height the screen shows
+    hand_at_follower = {"name": "HandPose", "id": "pose5",
+                        "position": [0, round((chest - BUBBLE_HEIGHT) * upright - tip, 3), 0.6]}
+    # The save-here arrow's tip just over a box standing on the storage rack.
+    save_here["position"] = [round(v, 3) + 0.0 for v in scene_point(game, "ShopFloor/Storage/Rack", (0, 1.15, 0))]
     looks = shop_looks()
     for level, (customers, seconds, target) in enumerate(LEVELS, start=1):
-        doc = layout(level, customers, seconds, target, tutorial if level == 1 else None, save_here, looks)
+        doc = layout(level, customers, seconds, target, tutorial if level == 1 else None, save_here, looks,
+                     hand_at_follower if level == 1 else None)
         (TEMPLATES / f"Level{level}.json").write_text(dumps(doc))
 
 

@@ -12,6 +12,7 @@
 #include "engine/core/World.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/render/DirectionalLight.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIRect.h"
@@ -66,6 +67,8 @@ public:
       Component& component = object.ComponentAt(i);
       if (const auto* mesh = ActiveAs<MeshRenderer>(component)) {
         AddMesh(object, *mesh);
+      } else if (const auto* light = ActiveAs<DirectionalLight>(component)) {
+        if (!lit_) TakeLight(*light);
       } else if (const auto* agent = ActiveAs<NavAgent>(component)) {
         AddShadow(object, *agent);
       } else if (const auto* particles = ActiveAs<ParticleSystem>(component)) {
@@ -89,6 +92,12 @@ public:
 private:
   void AddMesh(const SceneObject& object, const MeshRenderer& mesh) {
     out_.meshes.push_back({mesh.Shape, WorldMatrix(object.WorldPose()), mesh.Size, mesh.Rgba()});
+  }
+
+  void TakeLight(const DirectionalLight& light) {
+    out_.lightDirection = light.WorldDirection();
+    out_.lightColor = light.Color;
+    lit_ = true;
   }
 
   void AddShadow(const SceneObject& object, const NavAgent& agent) {
@@ -168,6 +177,7 @@ private:
   float scale_;
   DrawList& out_;
   std::size_t ui_ = 0;
+  bool lit_ = false; // the first light in scene order is the one drawn
 };
 
 } // namespace
@@ -186,6 +196,9 @@ void GatherDrawList(const World& world, glm::vec2 screenSize, DrawList& out) {
   // The canvas entries are overwritten in place rather than cleared, so a text
   // that stays as long keeps its memory from frame to frame.
   out.screenSize = screenSize;
+  // A scene without a light of its own (or whose light went) is drawn in the default one.
+  out.lightDirection = DirectionalLight::kDefaultDirection;
+  out.lightColor = DirectionalLight::kDefaultColor;
 
   out.hasCamera = false;
   if (const Handle<Camera> main = Camera::Main(world)) {

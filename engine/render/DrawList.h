@@ -22,6 +22,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/render/DirectionalLight.h"
 #include "engine/render/MeshRenderer.h"
 
 namespace engine {
@@ -87,9 +88,11 @@ struct DrawList {
   glm::mat4 viewProjection{1.0F};
   glm::vec3 cameraPosition{0.0F};
   glm::vec3 cameraForward{0.0F, 0.0F, 1.0F};
-  glm::vec2 screenSize{0.0F};                   // the screen the list was gathered for
-  glm::vec3 lightDirection{-0.3F, -1.0F, 0.4F}; // the way the light travels, world
-  glm::vec3 lightColor{1.0F};
+  glm::vec2 screenSize{0.0F}; // the screen the list was gathered for
+  // The way the light travels, world, and its colour: the scene's first DirectionalLight,
+  // or these defaults when it has none.
+  glm::vec3 lightDirection{DirectionalLight::kDefaultDirection};
+  glm::vec3 lightColor{DirectionalLight::kDefaultColor};
   glm::vec3 ambient{0.35F};
   glm::vec3 clearColor{0.85F, 0.9F, 0.95F};
   std::vector<MeshDraw> meshes;

@@ -25,9 +25,16 @@ class CameraScriptTest : public TouchTest {
 protected:
   CameraScriptTest() { GameManager::GameRunning = true; }
 
-  // The main camera, orthographic at `size`, with its script pinching itself.
-  CameraScript& MakeShopCamera(const glm::vec3& position, const glm::vec3& euler, float size = 4.0F) {
+  // The main camera, orthographic at `size`, with its script pinching itself; its
+  // position and turn are local to `rig` when it has one.
+  CameraScript& MakeShopCamera(const glm::vec3& position, const glm::vec3& euler, float size = 4.0F,
+                               engine::SceneObject* rig = nullptr) {
     engine::Camera& camera = MakeCamera("Main Camera", position, euler);
+    if (rig != nullptr) {
+      camera.Object().SetParent(rig, false);
+      camera.Object().SetLocalPosition(position);
+      camera.Object().SetLocalEulerAngles(euler);
+    }
     camera.Object().SetTag(std::string(engine::Camera::kMainTag));
     camera.Orthographic = true;
     camera.OrthographicSize = size;
@@ -38,7 +45,16 @@ protected:
     return script;
   }
 
+  // A parent turned about y and moved off the origin, as the game's camera rig is.
+  engine::SceneObject& MakeRig(float yaw = 225.0F) {
+    engine::SceneObject& rig = world.CreateObject("Rig");
+    rig.SetLocalPosition({0.35F, 1.5F, 2.05F});
+    rig.SetLocalEulerAngles({0.0F, yaw, 0.0F});
+    return rig;
+  }
+
   glm::vec3 At(const CameraScript& script) const { return script.Object().Position(); }
+  glm::vec3 Local(const CameraScript& script) const { return script.Object().LocalPosition(); }
   float Size(const CameraScript& script) const { return script.ZoomCamera->OrthographicSize; }
   // The point of the camera's plane under a screen point, as the camera stands now.
   glm::vec3 Under(const CameraScript& script, glm::vec2 screen) const {
@@ -49,23 +65,32 @@ protected:
 // ---- Drag ----------------------------------------------------------------------
 
 TEST_F(CameraScriptTest, TheFirstFrameOfADragMovesNothingAndTheNextKeepsTheFloorUnderTheFinger) {
-  CameraScript& script = MakeShopCamera(kShopPose, kShopTurn);
-  const glm::vec2 from{300.0F, 700.0F};
-  const glm::vec2 to{420.0F, 520.0F};
-  const glm::vec3 grabbed = Under(script, from);
+  for (const bool onRig : {false, true}) {
+    SCOPED_TRACE(onRig ? "on a turned rig" : "a root camera");
+    engine::SceneObject* rig = onRig ? &MakeRig() : nullptr;
+    CameraScript& script = MakeShopCamera(kShopPose, kShopTurn, 4.0F, rig);
+    const glm::vec3 start = At(script);
+    const glm::vec2 from{300.0F, 700.0F};
+    const glm::vec2 to{420.0F, 520.0F};
+    const glm::vec3 grabbed = Under(script, from);
 
-  Down(1, from);
-  Frame();
-  EXPECT_TRUE(Near(At(script), kShopPose));
-  Move(1, to);
-  Frame();
-  // The tilted camera's plane point under the finger has its x and z back where
-  // they were, while the camera's height stays.
-  const glm::vec3 now = Under(script, to);
-  EXPECT_NEAR(now.x, grabbed.x, 1e-3F);
-  EXPECT_NEAR(now.z, grabbed.z, 1e-3F);
-  EXPECT_FLOAT_EQ(At(script).y, kShopPose.y);
-  EXPECT_FALSE(Near(At(script), kShopPose));
+    Down(1, from);
+    Frame();
+    EXPECT_TRUE(Near(At(script), start));
+    Move(1, to);
+    Frame();
+    // The tilted camera's plane point under the finger has its x and z back where
+    // they were, while the camera's height stays.
+    const glm::vec3 now = Under(script, to);
+    EXPECT_NEAR(now.x, grabbed.x, 1e-3F);
+    EXPECT_NEAR(now.z, grabbed.z, 1e-3F);
+    EXPECT_FLOAT_EQ(At(script).y, start.y);
+    EXPECT_FALSE(Near(At(script), start));
+    Up(1, to);
+    Frame();
+    world.Remove(onRig ? *rig : script.Object());
+    Frame();
+  }
 }
 
 struct DragCase {
@@ -75,23 +100,32 @@ struct DragCase {
   glm::vec3 end;
 };
 
-class CameraDragBounds : public CameraScriptTest, public ::testing::WithParamInterface<DragCase> {};
+class CameraDragBounds : public CameraScriptTest, public ::testing::WithParamInterface<DragCase> {
+protected:
+  // Plays the case's drag on a camera under `rig` (none: at the root) and expects
+  // its position in the rig's axes held inside the rectangle.
+  void ExpectHeldInside(engine::SceneObject* rig) {
+    const DragCase& c = GetParam();
+    CameraScript& script = MakeShopCamera(c.start, kDown, 4.0F, rig);
+    script.MinX = -1.0F;
+    script.MaxX = 1.0F;
+    script.MinZ = -2.0F;
+    script.MaxZ = 2.0F;
 
-TEST_P(CameraDragBounds, HoldTheDragTargetInsideTheRectangle) {
-  const DragCase& c = GetParam();
-  CameraScript& script = MakeShopCamera(c.start, kDown);
-  script.MinX = -1.0F;
-  script.MaxX = 1.0F;
-  script.MinZ = -2.0F;
-  script.MaxZ = 2.0F;
+    Down(1, kCentre);
+    Frame();
+    EXPECT_TRUE(Near(Local(script), c.start));
+    if (c.move != glm::vec2(0.0F)) Move(1, kCentre + c.move);
+    Frame();
+    EXPECT_TRUE(Near(Local(script), c.end, 1e-3F));
+  }
+};
 
-  Down(1, kCentre);
-  Frame();
-  EXPECT_TRUE(Near(At(script), c.start));
-  if (c.move != glm::vec2(0.0F)) Move(1, kCentre + c.move);
-  Frame();
-  EXPECT_TRUE(Near(At(script), c.end, 1e-3F));
-}
+TEST_P(CameraDragBounds, HoldTheDragTargetInsideTheRectangle) { ExpectHeldInside(nullptr); }
+
+// The rectangle is in the axes of the camera's parent: a camera looking straight
+// down from a turned and moved rig is held as the same camera at the root would be.
+TEST_P(CameraDragBounds, HoldTheDragTargetInsideTheRectangleOfTheRigsOwnAxes) { ExpectHeldInside(&MakeRig(135.0F)); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CameraDragBounds,
@@ -172,30 +206,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, CameraPinchSizes,
                          [](const ::testing::TestParamInfo<PinchCase>& named) { return named.param.name; });
 
 TEST_F(CameraScriptTest, APinchKeepsTheFloorPointBetweenTheFingersUnderThem) {
-  CameraScript& script = MakeShopCamera(kShopPose, kShopTurn, 4.0F);
-  const glm::vec2 p0{200.0F, 500.0F};
-  const glm::vec2 p1{400.0F, 600.0F};
-  const glm::vec3 between = Under(script, (p0 + p1) / 2.0F);
-  Down(1, p0);
-  Down(2, p1);
-  Frame();
-  EXPECT_TRUE(Near(At(script), kShopPose));
+  for (const bool onRig : {false, true}) {
+    SCOPED_TRACE(onRig ? "on a turned rig" : "a root camera");
+    engine::SceneObject* rig = onRig ? &MakeRig() : nullptr;
+    CameraScript& script = MakeShopCamera(kShopPose, kShopTurn, 4.0F, rig);
+    const glm::vec3 start = At(script);
+    const glm::vec2 p0{200.0F, 500.0F};
+    const glm::vec2 p1{400.0F, 600.0F};
+    const glm::vec3 between = Under(script, (p0 + p1) / 2.0F);
+    Down(1, p0);
+    Down(2, p1);
+    Frame();
+    EXPECT_TRUE(Near(At(script), start));
 
-  // Spread and carried down the screen, over two frames: the second starts
-  // again from the pose and size the pinch began with.
-  Move(1, {150.0F, 650.0F});
-  Move(2, {600.0F, 700.0F});
-  Frame();
-  const glm::vec2 q0{100.0F, 700.0F};
-  const glm::vec2 q1{500.0F, 900.0F};
-  Move(1, q0);
-  Move(2, q1);
-  Frame();
-  ASSERT_NEAR(Size(script), 2.0F, 1e-4F);
-  const glm::vec3 now = Under(script, (q0 + q1) / 2.0F);
-  EXPECT_NEAR(now.x, between.x, 1e-3F);
-  EXPECT_NEAR(now.z, between.z, 1e-3F);
-  EXPECT_FLOAT_EQ(At(script).y, kShopPose.y);
+    // Spread and carried down the screen, over two frames: the second starts
+    // again from the pose and size the pinch began with.
+    Move(1, {150.0F, 650.0F});
+    Move(2, {600.0F, 700.0F});
+    Frame();
+    const glm::vec2 q0{100.0F, 700.0F};
+    const glm::vec2 q1{500.0F, 900.0F};
+    Move(1, q0);
+    Move(2, q1);
+    Frame();
+    ASSERT_NEAR(Size(script), 2.0F, 1e-4F);
+    const glm::vec3 now = Under(script, (q0 + q1) / 2.0F);
+    EXPECT_NEAR(now.x, between.x, 1e-3F);
+    EXPECT_NEAR(now.z, between.z, 1e-3F);
+    EXPECT_FLOAT_EQ(At(script).y, start.y);
+    Up(1, q0);
+    Up(2, q1);
+    Frame();
+    world.Remove(onRig ? *rig : script.Object());
+    Frame();
+  }
 }
 
 TEST_F(CameraScriptTest, APinchIsNotHeldByTheDragBounds) {

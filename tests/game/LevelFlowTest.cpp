@@ -164,10 +164,10 @@ TEST_F(LevelFlow, AWinShowsConfettiAtFourAndFourAndAHalfAndTheCompletePageAtSix)
   const double wonAt = world.GetClock().Time();
   EXPECT_TRUE(GameManager::LevelCompletedBool);
   EXPECT_FALSE(GameManager::GameRunning);
-  ASSERT_TRUE(runner.RunUntil([&] { return At("Main Camera/Confetti1").ActiveSelf(); }, 10.0));
+  ASSERT_TRUE(runner.RunUntil([&] { return At("CameraRig/Main Camera/Confetti1").ActiveSelf(); }, 10.0));
   EXPECT_NEAR(world.GetClock().Time() - wonAt, 4.0, 1e-3);
-  EXPECT_FALSE(At("Main Camera/Confetti2").ActiveSelf());
-  ASSERT_TRUE(runner.RunUntil([&] { return At("Main Camera/Confetti2").ActiveSelf(); }, 10.0));
+  EXPECT_FALSE(At("CameraRig/Main Camera/Confetti2").ActiveSelf());
+  ASSERT_TRUE(runner.RunUntil([&] { return At("CameraRig/Main Camera/Confetti2").ActiveSelf(); }, 10.0));
   EXPECT_NEAR(world.GetClock().Time() - wonAt, 4.5, 1e-3);
   const std::vector<std::string> clips = Played();
   EXPECT_EQ(std::count(clips.begin(), clips.end(), "paper_blast"), 2);
@@ -309,7 +309,7 @@ TEST_F(LevelFlow, ASecondResultChangesNothing) {
   Seconds(10);
   EXPECT_TRUE(ShownAt("Canvas/LevelFailPage"));
   EXPECT_FALSE(ShownAt("Canvas/LevelCompletePage"));
-  EXPECT_FALSE(At("Main Camera/Confetti1").ActiveSelf());
+  EXPECT_FALSE(At("CameraRig/Main Camera/Confetti1").ActiveSelf());
 }
 
 TEST_F(LevelFlow, ThePauseHoldsBackTheResultPage) {

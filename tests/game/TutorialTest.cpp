@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/epsilon.hpp>
@@ -40,20 +41,21 @@ TEST_F(Tutorial, AStepShowsTheHandAtItsPoseWithItsSpeechTextOnly) {
   Start();
   // Poses turned each its own way under a moved and turned parent, so that only
   // the world pose, position and rotation both, puts the hand where it belongs.
+  TutorialScript& tutorial = *TutorialScript::Instance;
+  ASSERT_EQ(tutorial.HelpPositionsArray.size(), 5U);
   engine::SceneObject& poses = At("Level1/Tutorial/Poses");
   poses.SetLocalPosition({1.5F, 0.0F, -2.0F});
   poses.SetLocalEulerAngles({0.0F, 40.0F, 0.0F});
   for (int k = 1; k <= 5; ++k)
-    At("Level1/Tutorial/Poses/Pose" + std::to_string(k))
-        .SetLocalEulerAngles({10.0F * static_cast<float>(k), -25.0F * static_cast<float>(k), 5.0F});
+    tutorial.HelpPositionsArray.at(static_cast<std::size_t>(k - 1))
+        ->SetLocalEulerAngles({10.0F * static_cast<float>(k), -25.0F * static_cast<float>(k), 5.0F});
   const glm::vec3 probe{0.3F, 0.5F, 1.0F}; // a direction turned by the whole rotation
 
-  TutorialScript& tutorial = *TutorialScript::Instance;
   for (int step : {1, 3, 5, 5}) {
     tutorial.ShowHelpObject(step);
     EXPECT_TRUE(ShownAt("Level1/Tutorial/Hand"));
     const engine::SceneObject& hand = At("Level1/Tutorial/Hand");
-    const engine::SceneObject& pose = At("Level1/Tutorial/Poses/Pose" + std::to_string(step));
+    const engine::SceneObject& pose = *tutorial.HelpPositionsArray.at(static_cast<std::size_t>(step - 1));
     EXPECT_TRUE(Near(hand.Position(), pose.Position())) << "step " << step;
     EXPECT_TRUE(Near(hand.Rotation() * probe, pose.Rotation() * probe)) << "step " << step;
     for (int k = 1; k <= 5; ++k)
@@ -68,13 +70,19 @@ TEST_F(Tutorial, AStepShowsTheHandAtItsPoseWithItsSpeechTextOnly) {
 
 class TutorialPlay : public GameTest {
 protected:
-  // The tutorial level with its hand's poses each at its own place: the layout
-  // puts some at the same one, and a hand at the wrong step's pose must show.
+  // The tutorial level with its hand's poses each at a still place of its own: the
+  // layout puts some at the same one and rides one on the customer, and a hand at
+  // the wrong step's pose must show.
   void StartTheTutorial() {
     StartLevel(1);
     ASSERT_TRUE(TutorialScript::Instance);
-    for (int k = 1; k <= 5; ++k)
-      At("Level1/Tutorial/Poses/Pose" + std::to_string(k)).SetPosition({static_cast<float>(k), 3.0F, 0.0F});
+    std::vector<engine::Handle<engine::SceneObject>>& poses = TutorialScript::Instance->HelpPositionsArray;
+    ASSERT_EQ(poses.size(), 5U);
+    for (int k = 1; k <= 5; ++k) {
+      engine::SceneObject& still = world.CreateObject("StillPose" + std::to_string(k));
+      still.SetPosition({static_cast<float>(k), 3.0F, 0.0F});
+      poses[static_cast<std::size_t>(k - 1)] = still;
+    }
   }
 
   // What the tutorial shows: "hidden", or the poses the hand stands at and the
@@ -83,8 +91,7 @@ protected:
     if (!ShownAt("Level1/Tutorial/Hand")) return "hidden";
     std::string shown = "pose";
     for (int k = 1; k <= 5; ++k)
-      if (glm::distance(At("Level1/Tutorial/Hand").Position(),
-                        At("Level1/Tutorial/Poses/Pose" + std::to_string(k)).Position()) < 1e-4F)
+      if (glm::distance(At("Level1/Tutorial/Hand").Position(), At("StillPose" + std::to_string(k)).Position()) < 1e-4F)
         shown += " " + std::to_string(k);
     shown += ":";
     for (int k = 1; k <= 5; ++k) {

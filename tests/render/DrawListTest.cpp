@@ -11,6 +11,7 @@
 #include "engine/camera/Screen.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/render/DirectionalLight.h"
 #include "engine/render/MeshRenderer.h"
 #include "tests/engine/EngineFixture.h"
 
@@ -198,6 +199,65 @@ TEST_F(DrawLists, TheCamerasViewProjectionPutsPointsWhereTheInputPathSeesThem) {
       }
     }
   }
+}
+
+// ---- The light -------------------------------------------------------------------
+
+// A light's direction is its object's: one under a turned parent turns with it,
+// so turning a whole scene with its light keeps how each face is lit.
+TEST_F(DrawLists, TheFirstShownLightInSceneOrderLightsTheFrameInItsObjectsAxesAndWithoutOneTheDefaultDoes) {
+  const glm::vec3 way = glm::normalize(glm::vec3(-0.3F, -1.0F, 0.4F));
+  Gather();
+  EXPECT_TRUE(Near(glm::normalize(list.lightDirection), glm::normalize(DirectionalLight::kDefaultDirection)));
+  EXPECT_TRUE(Near(list.lightColor, DirectionalLight::kDefaultColor));
+
+  SceneObject& hidden = world.CreateObject("Hidden rig");
+  DirectionalLight& unseen = world.CreateObject("Unseen", &hidden).AddComponent<DirectionalLight>();
+  unseen.Direction = {0.0F, -1.0F, 0.0F};
+  hidden.SetActive(false);
+  SceneObject& rig = world.CreateObject("Rig");
+  rig.SetLocalEulerAngles({0.0F, 90.0F, 0.0F});
+  SceneObject& lamp = world.CreateObject("Lamp", &rig);
+  DirectionalLight& sun = lamp.AddComponent<DirectionalLight>();
+  sun.Direction = way * 3.0F; // any length
+  sun.Color = {0.9F, 0.8F, 0.7F};
+  world.CreateObject("Later").AddComponent<DirectionalLight>().Direction = {1.0F, 0.0F, 0.0F};
+
+  Gather();
+  // A quarter turn about y carries x to -z and z to x.
+  EXPECT_TRUE(Near(list.lightDirection, {way.z, way.y, -way.x}));
+  EXPECT_TRUE(Near(list.lightColor, {0.9F, 0.8F, 0.7F}));
+
+  sun.SetEnabled(false);
+  Gather();
+  EXPECT_TRUE(Near(list.lightDirection, {1.0F, 0.0F, 0.0F})) << "a switched-off light gives way to the next";
+  world.Remove(*world.Find("Later"));
+  world.Remove(lamp);
+  Frames(1);
+  Gather();
+  EXPECT_TRUE(Near(glm::normalize(list.lightDirection), glm::normalize(DirectionalLight::kDefaultDirection)))
+      << "with its lights gone the frame is lit by the default again";
+}
+
+TEST_F(DrawLists, ALightThatPointsNowhereIsLoggedAndLightsTheFrameAsTheDefaultWould) {
+  SceneObject& flat = world.CreateObject("Flat");
+  flat.SetActive(false); // its settings are read when it first shows
+  DirectionalLight& light = flat.AddComponent<DirectionalLight>();
+  light.Direction = glm::vec3(0.0F);
+  light.Color = {-1.0F, std::numeric_limits<float>::quiet_NaN(), 0.5F};
+  flat.SetActive(true);
+  EXPECT_TRUE(log.Contains("render: the light of 'Flat' has the direction (0, 0, 0), which points nowhere"));
+  EXPECT_TRUE(log.Contains("render: the light of 'Flat' has a colour part below 0 or not finite; using (0, 1, 0.5)"));
+  Gather();
+  EXPECT_TRUE(Near(glm::normalize(list.lightDirection), glm::normalize(DirectionalLight::kDefaultDirection)));
+  EXPECT_TRUE(Near(list.lightColor, {0.0F, 1.0F, 0.5F}));
+
+  light.Direction = {1.0F, 0.0F, 0.0F};
+  Gather();
+  EXPECT_TRUE(Near(list.lightDirection, {1.0F, 0.0F, 0.0F}));
+  light.Direction = {std::numeric_limits<float>::quiet_NaN(), 0.0F, 0.0F}; // written after its creation
+  Gather();
+  EXPECT_TRUE(Near(glm::normalize(list.lightDirection), glm::normalize(DirectionalLight::kDefaultDirection)));
 }
 
 } // namespace

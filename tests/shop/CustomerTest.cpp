@@ -14,6 +14,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioBackend.h"
+#include "engine/camera/Camera.h"
 #include "engine/haptics/Haptics.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/nav/NavAgent.h"
@@ -90,9 +91,13 @@ protected:
     ASSERT_TRUE(Player().PlayerHoldingBox);
     ASSERT_EQ(Player().PlayerHoldingBoxIndex, index);
   }
-  // The second tap on a following customer, up to the frame its hand-over ran.
+  // The second tap on a following customer, up to the frame its hand-over ran. The
+  // tap lands on its head, where a player sees a follower that stands behind a
+  // customer served before it.
   void HandOver(std::size_t k) {
-    Tap(Customer(k).Object());
+    engine::ScriptedInput script;
+    script.Tap(ScreenPointOf(Customer(k).Object().Position() + glm::vec3(0.0F, 1.45F, 0.0F)));
+    Play(std::move(script));
     ASSERT_TRUE(WalkUntilArrived());
     Seconds(PlayerController::kHandOverSeconds + 0.02);
   }
@@ -313,9 +318,11 @@ TEST_F(Customers, ATapOnAnotherWaitingCustomerSendsTheEngagedOneAwayAngryButTheS
 TEST_F(Customers, ADragPansTheViewAndOnlyOneThatLeavesTheCustomerCancelsTheTap) {
   StartLevel(2);
   WaitAtTheCounter(1);
-  const engine::SceneObject& camera = At("Main Camera");
+  const engine::SceneObject& camera = At("CameraRig/Main Camera");
   const glm::vec3 from = camera.Position();
-  DragOff(Customer(1).Object(), At("ShopFloor/DisplayShelf").Position());
+  // Straight up the screen from the customer, onto the floor beneath the HUD.
+  const engine::Ray up = engine::Camera::Main(world)->ScreenToRay({ScreenPointOf(Customer(1).Object()).x, 250.0F});
+  DragOff(Customer(1).Object(), up.PointAt(-up.origin.y / up.direction.y));
   EXPECT_GT(glm::distance(camera.Position(), from), 1.0F) << "the view followed the finger";
   EXPECT_FALSE(Player().PlayerUnderMove);
   EXPECT_TRUE(Player().CustomerScriptReff.IsNone());

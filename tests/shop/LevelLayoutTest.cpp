@@ -2,8 +2,9 @@
 // controller's lists against its customer count, each customer's parts in the
 // order the customer behaviour reads them, difficulty rising from layout to
 // layout with room left for the last arrival, every standing place and serving
-// spot reached by the agent that walks there, and every standing customer tapped
-// from the start camera pose.
+// spot reached by the agent that walks there, and every standing customer, with
+// its patience bar and speech bubble, shown clear of the HUD and tapped from the
+// start camera pose.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,7 @@
 #include "shop/PlayerController.h"
 #include "shop/StoragePlace.h"
 #include "tests/game/GameFixture.h"
+#include "tests/shop/FreeView.h"
 
 namespace game::testing {
 namespace {
@@ -251,7 +253,7 @@ TEST_F(LevelLayout, EveryCustomerWalksInToItsStandingPlaceAndTheAssistantReaches
   }
 }
 
-TEST_F(LevelLayout, EveryStandingCustomerIsWholeOnScreenAndFirstUnderItsOwnPointFromTheStartPose) {
+TEST_F(LevelLayout, EveryStandingCustomerIsWholeOnScreenClearOfTheHudAndFirstUnderItsOwnPointFromTheStartPose) {
   Start();
   const glm::vec2 screen = engine::screen::Size();
   for (std::int32_t k = 1; k <= kLayouts; ++k) {
@@ -271,6 +273,7 @@ TEST_F(LevelLayout, EveryStandingCustomerIsWholeOnScreenAndFirstUnderItsOwnPoint
       if (together.empty() || taken) together.emplace_back();
       together.back().push_back(i);
     }
+    EXPECT_TRUE(InTheFreeView(world, PlayerController::Instance->Object())) << "layout " << k << ": the assistant";
     for (const std::vector<std::size_t>& group : together) {
       std::vector<engine::SceneObject*> customers;
       for (engine::SceneObject* customer : all) customer->SetActive(false);
@@ -279,9 +282,14 @@ TEST_F(LevelLayout, EveryStandingCustomerIsWholeOnScreenAndFirstUnderItsOwnPoint
         all[i]->SetActive(true);
         all[i]->SetPosition(stand.Position());
         all[i]->SetRotation(stand.Rotation());
+        // Its patience bar, and the speech bubble it shows once greeted.
+        const auto* script = all[i]->GetComponent<CustomerScript>();
+        script->BarDecreasing->Parent()->SetActive(true);
+        script->SpeechBubble->SetActive(true);
         customers.push_back(all[i]);
       }
-      Frames(1); // the moved bodies reach the physics
+      // The moved bodies reach the physics, and the bubbles pop in and face the camera.
+      Seconds(0.3);
       const engine::Handle<engine::Camera> camera = engine::Camera::Main(world);
       ASSERT_TRUE(camera);
       std::vector<const engine::UIButton*> buttons;
@@ -317,6 +325,7 @@ TEST_F(LevelLayout, EveryStandingCustomerIsWholeOnScreenAndFirstUnderItsOwnPoint
           EXPECT_FALSE(low.x < r.x + r.width && high.x > r.x && low.y < bottom && high.y > top)
               << "lies under the button " << button->Object().Name();
         }
+        EXPECT_TRUE(InTheFreeView(world, *customer)) << "with its bar and its bubble";
         const glm::vec2 spot = ScreenPointOf(*customer->GetComponent<CustomerScript>()->MyPositio);
         EXPECT_TRUE(spot.x >= 0.0F && spot.y >= 0.0F && spot.x <= screen.x && spot.y <= screen.y)
             << "its serving spot shows at (" << spot.x << ", " << spot.y << ")";

@@ -540,7 +540,7 @@ TEST_F(ShopProps, AGreetedCustomersBubblePopsInFacingTheCamera) {
   EXPECT_LT(bubble.LocalScale().x, 0.5F) << "it pops in";
   Seconds(0.5);
   EXPECT_NEAR(bubble.LocalScale().x, 1.0F, 1e-3F);
-  const glm::vec3 toCamera = glm::normalize(At("Main Camera").Position() - bubble.Position());
+  const glm::vec3 toCamera = glm::normalize(At("CameraRig/Main Camera").Position() - bubble.Position());
   EXPECT_GT(glm::dot(bubble.Forward(), toCamera), 0.999F) << "it faces the camera";
 }
 

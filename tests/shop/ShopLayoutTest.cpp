@@ -25,6 +25,7 @@
 #include "engine/camera/Screen.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIRect.h"
 #include "game/GameManager.h"
@@ -295,7 +296,7 @@ TEST_F(ShopLayout, PuttingABoxDownTurnsTheAssistantToFaceTheStoragePlace) {
 }
 
 TEST_F(ShopLayout, EveryTapTargetCanBeTappedFromTheStartPoseAndFromTheTutorialsPose) {
-  engine::SceneObject& camera = At("Main Camera");
+  engine::SceneObject& camera = At("CameraRig/Main Camera");
   const glm::vec3 startPose = camera.LocalPosition();
   struct Pose {
     const char* name;
@@ -310,40 +311,50 @@ TEST_F(ShopLayout, EveryTapTargetCanBeTappedFromTheStartPoseAndFromTheTutorialsP
 
 TEST_F(ShopLayout, OnlyTheShoeTheTutorialOrdersTakesPressesThereAndTheHandPointsAtEachShopStepsTarget) {
   ASSERT_TRUE(TutorialScript::Instance) << "the first level is the tutorial";
+  TutorialScript& tutorial = *TutorialScript::Instance;
   std::vector<const engine::SceneObject*> clickable;
   for (const ClickOnShoes* shoe : All<ClickOnShoes>())
     if (shoe->HelpShoesClickable) clickable.push_back(&shoe->Object());
   ASSERT_EQ(clickable.size(), 1U);
   EXPECT_EQ(clickable.front()->GetComponent<ClickOnShoes>()->ShoeIndex, kTutorialOrder);
 
-  std::vector<const engine::SceneObject*> shelf;
-  for (const ClickOnShoes* shoe : All<ClickOnShoes>()) shelf.push_back(&shoe->Object());
-  std::vector<const engine::SceneObject*> openBoxes;
-  for (const ClickOnBoxToPack* box : All<ClickOnBoxToPack>()) openBoxes.push_back(&box->Object());
-  std::vector<const engine::SceneObject*> packedBoxes;
-  for (const ClickOnBoxToDeliver* box : All<ClickOnBoxToDeliver>()) packedBoxes.push_back(&box->Object());
-  struct Step {
-    int step;
-    const char* asks;
-    std::vector<const engine::SceneObject*> near; // the hand is nearest one of these
-    std::vector<const engine::SceneObject*> among;
+  // From both camera poses the finger's tip, the lowest point of the hand's
+  // finger, shows over the step's target, and a tap there picks it first: at step
+  // 2 the ordered shoe, at 3 an open box, at 4 that box's packed box of the
+  // ordered shoe, shown where the packing leaves it.
+  engine::SceneObject& camera = At("CameraRig/Main Camera");
+  const glm::vec3 startPose = camera.LocalPosition();
+  const engine::SceneObject& hand = *tutorial.HelpHandObject;
+  auto underTheFinger = [&]() -> const engine::SceneObject* {
+    const engine::SceneObject* finger = hand.FindChild("Finger");
+    const auto* mesh = finger != nullptr ? finger->GetComponent<engine::MeshRenderer>() : nullptr;
+    if (mesh == nullptr) return nullptr;
+    const glm::vec3 tip = finger->WorldPose().TransformPoint({0.0F, -mesh->Size.y / 2.0F, 0.0F});
+    const auto hit = stages.physics.Raycast(engine::Camera::Main(world)->ScreenToRay(ScreenPointOf(tip)));
+    return hit ? &hit->collider->Object() : nullptr;
   };
-  const std::vector<Step> steps = {
-      {2, "take the ordered shoe", clickable, shelf},
-      {3, "pack it in an open box", openBoxes, openBoxes},
-      {4, "pick the packed box up", packedBoxes, packedBoxes},
-  };
-  for (const Step& step : steps) {
-    SCOPED_TRACE("step " + std::to_string(step.step) + ": " + step.asks);
-    const glm::vec3 hand = At("Level1/Tutorial/Poses/Pose" + std::to_string(step.step)).Position();
-    const engine::SceneObject* nearest = nullptr;
-    for (const engine::SceneObject* target : step.among)
-      if (nearest == nullptr || glm::distance(hand, target->Position()) < glm::distance(hand, nearest->Position()))
-        nearest = target;
-    ASSERT_NE(nearest, nullptr);
-    EXPECT_NE(std::find(step.near.begin(), step.near.end(), nearest), step.near.end())
-        << "the hand is nearest " << nearest->Name();
-    EXPECT_LT(glm::distance(hand, nearest->Position()), 1.0F) << "the hand points at it from close by";
+  auto name = [](const engine::SceneObject* object) { return object != nullptr ? object->Name() : "nothing"; };
+  for (const glm::vec3& pose : {startPose, kTutorialCameraPosition}) {
+    SCOPED_TRACE("camera at (" + std::to_string(pose.x) + ", " + std::to_string(pose.z) + ")");
+    camera.SetLocalPosition(pose);
+    tutorial.ShowHelpObject(2);
+    const engine::SceneObject* shoe = underTheFinger();
+    EXPECT_EQ(shoe, clickable.front()) << "step 2 picks " << name(shoe);
+    tutorial.ShowHelpObject(3);
+    const engine::SceneObject* first = underTheFinger();
+    ClickOnBoxToPack* box = nullptr;
+    for (ClickOnBoxToPack* open : OpenBoxes())
+      if (&open->Object() == first) box = open;
+    ASSERT_NE(box, nullptr) << "step 3 picks " << name(first);
+    engine::SceneObject& packed = box->BoxesForShoesReady->Child(static_cast<std::size_t>(kTutorialOrder) - 1);
+    box->Object().SetActive(false);
+    packed.SetActive(true);
+    packed.GetComponent<ClickOnBoxToDeliver>()->ActivateCollider();
+    tutorial.ShowHelpObject(4);
+    const engine::SceneObject* second = underTheFinger();
+    EXPECT_EQ(second, &packed) << "step 4 picks " << name(second);
+    packed.SetActive(false);
+    box->Object().SetActive(true);
   }
 }
 

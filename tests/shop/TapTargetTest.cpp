@@ -20,6 +20,7 @@
 #include "engine/nav/NavAgent.h"
 #include "engine/physics/Collider.h"
 #include "game/GameManager.h"
+#include "game/LevelController.h"
 #include "shop/ClickOnBoxToDeliver.h"
 #include "shop/ClickOnBoxToPack.h"
 #include "shop/ClickOnShoes.h"
@@ -383,6 +384,9 @@ TEST_F(TapTargets, InTheTutorialATapHidesTheHintAndAPackedBoxTapShowsStepFive) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(NameOf(c.target)) + ", carried " + std::to_string(static_cast<int>(c.carried)));
     StartLevel(1);
+    // The level's customer kept out: step 5's pose rides on its speech bubble, and
+    // would walk on between the tap and the look at the hand.
+    LevelController::Instance->NumberOfCustomersOnScreen = LevelController::Instance->TotalCustomersInLevel;
     TutorialScript& tutorial = *TutorialScript::Instance;
     Carry(c.carried, 2);
     engine::Component& target = c.target == Target::Shoe ? MarkedShoe() : TargetOf(c.target);
