@@ -26,7 +26,9 @@
 // presses on through, steering round and bumping into no one, until it has made a
 // unit of headway. So no one, walking or standing, holds a walker up for longer
 // than about half a second at a time, and a follower, which aims at a point short
-// of its leader (NavAgent::SetDestinationShortOf), never aims into it.
+// of its leader (NavAgent::SetDestinationShortOf), never aims into it. A turn on
+// the spot (NavAgent::TurnOnTheSpotAbove) counts as held up too, so no turning to
+// and fro can hold a walker either.
 
 #include <memory>
 #include <optional>
