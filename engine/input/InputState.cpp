@@ -64,6 +64,7 @@ void InputState::Apply(double realSeconds) {
   }
   pointerWentDown_ = false;
   pointerWentUp_ = false;
+  pointerCancelled_ = false;
   wheel_ = 0.0F;
 
   std::size_t used = 0;
@@ -117,7 +118,7 @@ bool InputState::TouchDown(const InputEvent& event, double now) {
   }
   const bool first = !AnyTouchDown();
   // The pointer must show its release before this finger presses it again.
-  if (first && pointerWentUp_) return false;
+  if (first && PointerEnded()) return false;
 
   Tracked tracked;
   tracked.touch.fingerId = event.fingerId;
@@ -168,12 +169,17 @@ bool InputState::TouchLift(const InputEvent& event, double now) {
     lastTap_ = LastTap{tracked->downAt, now, touch.tapCount};
   else
     lastTap_.reset();
-  if (tracked->drivesPointer) PointerUp(event.position);
+  if (tracked->drivesPointer) {
+    if (cancel)
+      PointerCancel(event.position);
+    else
+      PointerUp(event.position);
+  }
   return true;
 }
 
 bool InputState::PointerDown(glm::vec2 at) {
-  if (pointerWentUp_) return false;
+  if (PointerEnded()) return false;
   pointerPosition_ = at;
   if (pointerHeld_) return true; // a second device pressing the same button changes nothing
   pointerHeld_ = true;
@@ -187,6 +193,16 @@ bool InputState::PointerUp(glm::vec2 at) {
   if (!pointerHeld_) return true; // pressed outside the window, released inside: nothing to end
   pointerHeld_ = false;
   pointerWentUp_ = true;
+  return true;
+}
+
+// Called only where PointerUp could be, so the same frame rules hold: the lift
+// that drives it has already waited for the press to show.
+bool InputState::PointerCancel(glm::vec2 at) {
+  pointerPosition_ = at;
+  if (!pointerHeld_) return true;
+  pointerHeld_ = false;
+  pointerCancelled_ = true;
   return true;
 }
 

@@ -23,7 +23,8 @@
 // - The primary pointer is the mouse's left button and, as on phones, the first
 //   touch: the touch that goes down while no other is down presses the pointer,
 //   moves it and releases it. Later touches never drive it, even after the first
-//   one is lifted.
+//   one is lifted. When that touch is cancelled (a system gesture, a call) the
+//   press ends with no release: PointerCancelled, never PointerWentUp.
 // - Bad events (a move for a finger that is not down, a position that is not a
 //   number, an eleventh finger, a queue past kMaxQueued) are logged and dropped;
 //   the state stays consistent.
@@ -57,6 +58,8 @@ public:
 
   bool PointerWentDown() const { return pointerWentDown_; }
   bool PointerWentUp() const { return pointerWentUp_; }
+  // The press was taken away this frame: it ended, and nothing was released.
+  bool PointerCancelled() const { return pointerCancelled_; }
   bool PointerHeld() const { return pointerHeld_; }
   glm::vec2 PointerPosition() const { return pointerPosition_; } // pixels; where it was last seen
 
@@ -87,6 +90,10 @@ private:
   bool TouchLift(const InputEvent& event, double now);
   bool PointerDown(glm::vec2 at);
   bool PointerUp(glm::vec2 at);
+  bool PointerCancel(glm::vec2 at);
+  // The pointer ended a press this frame, released or not: it must show that
+  // frame before it is pressed again.
+  bool PointerEnded() const { return pointerWentUp_ || pointerCancelled_; }
   Tracked* Find(int fingerId);
   bool AnyTouchDown() const;
 
@@ -95,6 +102,7 @@ private:
   std::optional<LastTap> lastTap_;
   bool pointerWentDown_ = false;
   bool pointerWentUp_ = false;
+  bool pointerCancelled_ = false;
   bool pointerHeld_ = false;
   glm::vec2 pointerPosition_{0.0F};
   float wheel_ = 0.0F;

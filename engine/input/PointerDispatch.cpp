@@ -90,6 +90,7 @@ void PointerDispatch::Step(World& world) {
     Follow(world);
   }
   if (input.PointerWentUp()) Release(world);
+  if (input.PointerCancelled()) Cancel();
 }
 
 void PointerDispatch::Begin(World& world) {
@@ -125,6 +126,15 @@ void PointerDispatch::Release(World& world) {
     return;
   }
   Deliver(pressed, PressEvent::Released);
+}
+
+// A press taken away ends as a finger lifted off the object would, with its
+// leave, and no release: a button is not clicked, a target not tapped.
+void PointerDispatch::Cancel() {
+  const Handle<SceneObject> pressed = pressed_;
+  const bool over = over_;
+  Clear();
+  if (over) Deliver(pressed, PressEvent::Left);
 }
 
 void PointerDispatch::Clear() {

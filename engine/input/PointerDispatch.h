@@ -29,8 +29,10 @@
 // new pick hits another object or nothing) gives OnPointerLeft, once; coming back
 // and leaving again gives it again. When it is released, wherever, the object
 // where the press began gets OnPressReleased; a leave on the release frame comes
-// before the release. Only active components are called, in their order on the
-// object; a call may hide, switch off or remove anything.
+// before the release. A press taken away (its touch cancelled: a system gesture,
+// a call) ends with OnPointerLeft, if the pointer was still over the object, and
+// no release: no button clicks, no target is tapped. Only active components are
+// called, in their order on the object; a call may hide, switch off or remove anything.
 // An object removed in between (its handle reads none) gets nothing more, and a
 // scene load drops the press under way.
 //
@@ -59,6 +61,7 @@ private:
   void Begin(World& world);
   void Follow(World& world);
   void Release(World& world);
+  void Cancel();
   void Clear();
 
   Handle<SceneObject> pressed_;

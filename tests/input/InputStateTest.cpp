@@ -151,6 +151,24 @@ TEST_F(InputStateTest, TheMouseButtonAndTheFirstTouchDriveThePrimaryPointer) {
   EXPECT_FALSE(input.PointerWentUp());
 }
 
+TEST_F(InputStateTest, ACancelledFirstTouchEndsThePointersPressWithoutARelease) {
+  Frame({InputEvent::TouchDown(1, {100.0F, 100.0F})});
+  Frame({InputEvent::TouchCancel(1, {104.0F, 100.0F}), InputEvent::TouchDown(2, {300.0F, 300.0F})});
+  EXPECT_TRUE(input.PointerCancelled());
+  EXPECT_FALSE(input.PointerWentUp());
+  EXPECT_FALSE(input.PointerHeld());
+  EXPECT_EQ(input.PointerPosition(), glm::vec2(104.0F, 100.0F));
+  EXPECT_EQ(input.TouchCount(), 1) << "a new finger waits for the cancel to show";
+  Frame();
+  EXPECT_FALSE(input.PointerCancelled()) << "for one frame only";
+  EXPECT_TRUE(input.PointerWentDown()) << "and the next finger presses it";
+  // A later finger's cancel is nothing to the pointer.
+  Frame({InputEvent::TouchDown(3, {500.0F, 500.0F})});
+  Frame({InputEvent::TouchCancel(3, {500.0F, 500.0F})});
+  EXPECT_FALSE(input.PointerCancelled());
+  EXPECT_TRUE(input.PointerHeld());
+}
+
 TEST_F(InputStateTest, TheWheelSumsTheNotchesOfOneFrame) {
   Frame({InputEvent::Wheel(1.0F), InputEvent::Wheel(0.5F)});
   EXPECT_EQ(input.ScrollWheel(), 1.5F);

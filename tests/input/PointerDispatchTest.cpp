@@ -233,6 +233,37 @@ TEST_F(PointerDispatchTest, APressOnAButtonClicksItAndTheFloorBeneathHearsNothin
   EXPECT_THAT(Heard(), ElementsAre("Box:began", "Box:released"));
 }
 
+// A touch the system takes away (a gesture, a call) ends the press with no
+// release: a target under the finger hears it leave and is not tapped, a button
+// is not clicked; the next touch presses as usual.
+TEST_F(PointerDispatchTest, ACancelledTouchEndsThePressWithALeaveAndNoReleaseOrClick) {
+  SceneObject& box = Box("Box", {0.0F, 2.0F, 0.0F});
+  UIButton& button = Button("Retry", {360.0F, 900.0F});
+  const glm::vec2 centre = button.Object().GetComponent<UIRect>()->ScreenCentre();
+  struct Case {
+    const char* what;
+    glm::vec2 at;
+    std::vector<std::string> heard;
+  };
+  const Case cases[] = {
+      {"on a target", ScreenOf(box), {"Box:began", "Box:left"}},
+      {"on a button", centre, {}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    Heard().clear();
+    Frame({InputEvent::TouchDown(0, test.at)});
+    Frame({InputEvent::TouchMove(0, test.at + glm::vec2(2.0F, 0.0F))});
+    Frame({InputEvent::TouchCancel(0, test.at + glm::vec2(2.0F, 0.0F))});
+    Frame();
+    EXPECT_EQ(Heard(), test.heard);
+    EXPECT_TRUE(stages.dispatch.PressedButton().IsNone());
+  }
+  Heard().clear();
+  Play(ScriptedInput().Tap(ScreenOf(box)));
+  EXPECT_THAT(Heard(), ElementsAre("Box:began", "Box:released"));
+}
+
 TEST_F(PointerDispatchTest, AButtonClicksOnlyWhenReleasedOverItself) {
   SceneObject& box = Box("Box", {0.0F, 2.0F, 0.0F});
   UIButton& button = Button("Retry", {360.0F, 900.0F});
