@@ -41,8 +41,20 @@ const char* NameOf(InputEventKind kind) {
 void InputState::Queue(const InputEvent& event) {
   const bool finite = event.kind == InputEventKind::Wheel ? std::isfinite(event.wheel) : Finite(event.position);
   if (!finite) {
-    log::Error(fmt::format("input: {} (finger {}) has a value that is not a number; dropped", NameOf(event.kind),
-                           event.fingerId));
+    if (!reportedNotANumber_)
+      log::Error(fmt::format("input: {} (finger {}) has a value that is not a number; dropped, as is any later one",
+                             NameOf(event.kind), event.fingerId));
+    reportedNotANumber_ = true;
+    return;
+  }
+  if (event.kind != InputEventKind::Wheel &&
+      (std::abs(event.position.x) > kFarOffPixels || std::abs(event.position.y) > kFarOffPixels)) {
+    // A camera that pans or pinches by such a point leaves every number behind.
+    if (!reportedFarOff_)
+      log::Error(fmt::format("input: {} (finger {}) at ({}, {}) lies far off any screen; dropped, as is any later "
+                             "one",
+                             NameOf(event.kind), event.fingerId, event.position.x, event.position.y));
+    reportedFarOff_ = true;
     return;
   }
   if (queue_.size() >= kMaxQueued) {

@@ -26,8 +26,9 @@
 //   one is lifted. When that touch is cancelled (a system gesture, a call) the
 //   press ends with no release: PointerCancelled, never PointerWentUp.
 // - Bad events (a move for a finger that is not down, a position that is not a
-//   number, an eleventh finger, a queue past kMaxQueued) are logged and dropped;
-//   the state stays consistent.
+//   number or lies past kFarOffPixels, an eleventh finger, a queue past
+//   kMaxQueued) are logged and dropped; the state stays consistent. Positions that
+//   are not numbers, or far off, are said once.
 
 #include <cstddef>
 #include <optional>
@@ -46,6 +47,8 @@ public:
   static constexpr float kTapPixels = 40.0F; // press to press, and press to lift
   static constexpr std::size_t kMaxTouches = 10;
   static constexpr std::size_t kMaxQueued = 4096; // events waiting for a frame
+  // Pixels from the screen's corner past which no screen reaches: such a point is dropped.
+  static constexpr float kFarOffPixels = 1e6F;
 
   void Queue(const InputEvent& event);
   // Starts a new frame of input at `realSeconds` (the real clock, never game time:
@@ -108,6 +111,8 @@ private:
   float wheel_ = 0.0F;
   bool supportsTouch_ = false;
   bool reportedFullQueue_ = false;
+  bool reportedNotANumber_ = false; // each said once for the life of the state
+  bool reportedFarOff_ = false;
 };
 
 } // namespace engine

@@ -309,6 +309,44 @@ TEST_F(CameraScriptTest, ALiftedFingerEndsTheDrag) {
   EXPECT_TRUE(Near(At(script), {-2, 10, 0}, 1e-3F));
 }
 
+// A finger reported far off the screen (a broken driver) would pan or pinch the
+// camera out of every number; the camera stays where it was and a later drag still
+// moves it.
+TEST_F(CameraScriptTest, AFingerFarOffTheScreenLeavesTheCameraWhereItWasAndALaterDragMovesIt) {
+  struct Case {
+    const char* what;
+    std::vector<glm::vec2> fingers; // where each goes down; each then moves 50 pixels
+  };
+  const Case cases[] = {
+      {"a drag from far off", {{1e22F, 500.0F}}},
+      {"a pinch with one finger far off", {{300.0F, 600.0F}, {1e30F, 600.0F}}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    CameraScript& script = MakeShopCamera({0, 10, 0}, kDown, 4.0F);
+    for (std::size_t i = 0; i < test.fingers.size(); ++i) Down(static_cast<int>(i), test.fingers[i]);
+    Frame();
+    for (int step = 1; step <= 5; ++step) {
+      for (std::size_t i = 0; i < test.fingers.size(); ++i)
+        Move(static_cast<int>(i), test.fingers[i] + glm::vec2(10.0F * static_cast<float>(step), 0.0F));
+      Frame();
+    }
+    for (std::size_t i = 0; i < test.fingers.size(); ++i) Up(static_cast<int>(i), test.fingers[i]);
+    Frames(2);
+    // The finger on the screen may have dragged it; the one far off did nothing.
+    const glm::vec3 after = At(script);
+    EXPECT_TRUE(std::isfinite(after.x) && std::isfinite(after.y) && std::isfinite(after.z));
+    EXPECT_LE(std::abs(after.x), 50.0F / kPixelsPerUnit + 1e-3F);
+    EXPECT_EQ(script.ZoomCamera->OrthographicSize, 4.0F);
+    engine::ScriptedInput drag;
+    drag.Drag(kCentre, kCentre + glm::vec2(kPixelsPerUnit, 0), 2);
+    Play(drag);
+    EXPECT_TRUE(Near(At(script), after - glm::vec3(1, 0, 0), 1e-3F));
+    world.Remove(script.Object());
+    Frame();
+  }
+}
+
 // ---- Game flag and missing cameras ------------------------------------------------
 
 TEST_F(CameraScriptTest, NothingMovesWhileTheGameIsNotRunningAndTheDragIsKeptForItsReturn) {

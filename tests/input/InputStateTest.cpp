@@ -274,9 +274,29 @@ INSTANTIATE_TEST_SUITE_P(InputState, BadEvents,
                                                    {InputEvent::Wheel(std::numeric_limits<float>::infinity())},
                                                    "input: wheel (finger 0) has a value that is not a number",
                                                    0},
+                                           BadCase{"PositionFarOffTheScreen",
+                                                   {InputEvent::TouchDown(5, {1e22F, 1.0F})},
+                                                   "input: touch down (finger 5) at (1e+22, 1) lies far off any screen",
+                                                   0},
+                                           BadCase{"PointerFarAboveTheScreen",
+                                                   {InputEvent::PointerDown({1.0F, -2e6F})},
+                                                   "input: pointer down (finger 0) at (1, -2000000) lies far off",
+                                                   0},
                                            BadCase{"AnEleventhFinger", ElevenFingers(),
                                                    "input: finger 10 is more than the 10 touches followed", 10}),
                          [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(InputStateTest, PositionsThatAreNoNumberOrFarOffAreEachSaidOnce) {
+  for (int i = 0; i < 3; ++i) {
+    input.Queue(InputEvent::TouchDown(1, {kNan, 0.0F}));
+    input.Queue(InputEvent::PointerMove({0.0F, 3e9F}));
+  }
+  input.Queue(InputEvent::PointerMove({InputState::kFarOffPixels, -InputState::kFarOffPixels}));
+  Frame();
+  EXPECT_EQ(log.Texts().size(), 2U);
+  EXPECT_EQ(input.PointerPosition(), glm::vec2(InputState::kFarOffPixels, -InputState::kFarOffPixels))
+      << "the edge itself still counts";
+}
 
 TEST_F(InputStateTest, AQueuePastItsBoundDropsTheRestWithOneLine) {
   for (std::size_t i = 0; i < InputState::kMaxQueued + 100; ++i) input.Queue(InputEvent::Wheel(1.0F));
