@@ -1,6 +1,7 @@
 #include "camera/ZoomBehaviour.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
@@ -41,8 +42,17 @@ void ZoomBehaviour::OnFrame() {
 void ZoomBehaviour::Zoom(float deltaMagnitudeDiff, float speed) {
   engine::Camera* camera = cam.Get();
   if (camera == nullptr) return;
-  camera->FieldOfView += deltaMagnitudeDiff * speed;
-  camera->FieldOfView = std::clamp(camera->FieldOfView, ZoomMinBound, ZoomMaxBound);
+  float wider = camera->FieldOfView + deltaMagnitudeDiff * speed;
+  // The clamp passes a NaN through, and one set elsewhere would stay for good; it
+  // has no side to be pulled back from, so it goes back to the camera's default.
+  if (std::isnan(wider)) {
+    if (!reportedNotANumber_)
+      engine::log::Error(fmt::format("ZoomBehaviour on '{}': the field of view is not a number; put back to {}",
+                                     Object().Name(), engine::Camera::kDefaultFieldOfView));
+    reportedNotANumber_ = true;
+    wider = engine::Camera::kDefaultFieldOfView;
+  }
+  camera->FieldOfView = std::clamp(wider, ZoomMinBound, ZoomMaxBound);
 }
 
 } // namespace game

@@ -35,6 +35,7 @@ private:
   float ZoomMinBound = 0.1F;    // degrees
   float ZoomMaxBound = 179.9F;  // degrees
   engine::Handle<engine::Camera> cam;
+  bool reportedNotANumber_ = false;
 };
 
 } // namespace game

@@ -68,10 +68,11 @@ public:
   void OnDeactivate() override;
 
   bool Orthographic = false;
-  float OrthographicSize = 5.0F; // world units: half the view height; [Limit: > 0]
-  float FieldOfView = 60.0F;     // degrees, vertical; [Limit: 0 < x < 180]
-  float NearClipPlane = 0.3F;    // world units; [Limit: > 0]
-  float FarClipPlane = 1000.0F;  // world units; [Limit: > NearClipPlane]
+  float OrthographicSize = 5.0F;                      // world units: half the view height; [Limit: > 0]
+  static constexpr float kDefaultFieldOfView = 60.0F; // degrees
+  float FieldOfView = kDefaultFieldOfView;            // degrees, vertical; [Limit: 0 < x < 180]
+  float NearClipPlane = 0.3F;                         // world units; [Limit: > 0]
+  float FarClipPlane = 1000.0F;                       // world units; [Limit: > NearClipPlane]
 
 private:
   // Which settings have been reported as out of range, so a bad value is logged

@@ -1,5 +1,7 @@
 #include "camera/ZoomBehaviour.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "tests/camera-game/TouchFixture.h"
@@ -97,6 +99,10 @@ TEST_F(ZoomBehaviourTest, WithoutTouchTheWheelWidensTheViewFifteenDegreesANotchE
       {"10 and a notch back", 10, -1, 1.0F / 60.0F, 0.1F},
       {"set too wide elsewhere", 200, 0, 1.0F / 60.0F, 179.9F},
       {"set too narrow elsewhere", -5, 0, 1.0F / 60.0F, 0.1F},
+      {"set to no number elsewhere", std::numeric_limits<float>::quiet_NaN(), 0, 1.0F / 60.0F,
+       engine::Camera::kDefaultFieldOfView},
+      {"no number and a notch", std::numeric_limits<float>::quiet_NaN(), 1, 1.0F / 60.0F,
+       engine::Camera::kDefaultFieldOfView},
   };
   for (const WheelCase& c : cases) {
     SCOPED_TRACE(c.what);
