@@ -198,9 +198,13 @@ void PlayerController::ArriveAtStorage() {
     ShowTheWholeShelf();
     StartPuttingDown();
   } else if (PlayerHoldingBox) {
-    // The stored box is discarded: the carried one takes its place.
+    // The stored box is discarded: the carried one takes its place. It goes now,
+    // index and all, as it already went from sight: a second storage tap during
+    // the put-down would otherwise take it back, and the put-down then store it in
+    // place of the carried box, which would be lost.
     ShowTheWholeShelf();
     shoe_holder::HideAll(storage->SavedBoxParent.Get(), "StoragePlace.SavedBoxParent");
+    storage->SavedBoxIndex = 0;
     StartPuttingDown();
     PlayerHoldingBox = false;
   } else {

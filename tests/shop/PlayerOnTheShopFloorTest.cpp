@@ -199,6 +199,26 @@ TEST_F(ShopFloorPlay, AFullStorageAndACarriedBoxSwapsNothingTheStoredBoxIsGone) 
   EXPECT_EQ(ShownShoe(BoxesInHand()), 0);
 }
 
+// The stored box is discarded when the carried one is put down over it, so a
+// second tap on the storage place within the quarter second cannot take the
+// discarded box back and lose the carried one.
+TEST_F(ShopFloorPlay, ASecondStorageTapWhileABoxIsPutDownOverAnotherLosesNoBox) {
+  StartLevel(2);
+  PickUpBox(4);
+  TapAndArrive(Storage().Object());
+  Seconds(0.3);
+  ASSERT_EQ(Storage().SavedBoxIndex, 4);
+
+  PickUpBox(1);
+  TapAndArrive(Storage().Object());
+  Tap(Storage().Object());
+  Seconds(0.3);
+  EXPECT_EQ(Storage().SavedBoxIndex, 1);
+  EXPECT_EQ(ShownShoe(*Storage().SavedBoxParent), 1);
+  EXPECT_FALSE(Player().PlayerHoldingBox);
+  EXPECT_EQ(ShownShoe(BoxesInHand()), 0);
+}
+
 TEST_F(ShopFloorPlay, EmptyHandsTakeTheStoredBoxAndTheLastChosenPackedBoxIsHidden) {
   StartLevel(2);
   PickUpBox(4);
