@@ -71,8 +71,9 @@ bool NavAgent::SetDestinationShortOf(const glm::vec3& target, float shortBy) { r
 
 bool NavAgent::StartWalk(const glm::vec3& target, const float* shortBy) {
   if (!IsActive()) {
-    log::Error(
-        fmt::format("navigation: agent '{}' was given a destination while inactive; it keeps none", Object().Name()));
+    if (FirstTime(kSaidInactive))
+      log::Error(
+          fmt::format("navigation: agent '{}' was given a destination while inactive; it keeps none", Object().Name()));
     return false;
   }
   Navigation* navigation = FindNavigation("was given a destination");
@@ -83,8 +84,9 @@ bool NavAgent::StartWalk(const glm::vec3& target, const float* shortBy) {
                          ? navigation->StandOff(GetWorld(), target, Object().Position(), *shortBy, onMesh, onFloor)
                          : navigation->Snap(GetWorld(), target, onMesh, onFloor);
   if (!found) {
-    log::Error(fmt::format("navigation: agent '{}' cannot go to ({}, {}, {}): no mesh lies near it", Object().Name(),
-                           target.x, target.y, target.z));
+    if (FirstTime(kSaidNoMesh))
+      log::Error(fmt::format("navigation: agent '{}' cannot go to ({}, {}, {}): no mesh lies near it", Object().Name(),
+                             target.x, target.y, target.z));
     return false;
   }
   meshTarget_ = onMesh;

@@ -91,8 +91,20 @@ private:
   glm::vec3 velocity_{0.0F};
   bool stopped_ = false;
   bool hasPath_ = false;
-  int crowdIndex_ = -1;           // the agent's slot in the crowd, -1 when not in it
-  mutable unsigned reported_ = 0; // one bit per setting already logged as impossible
+  int crowdIndex_ = -1; // the agent's slot in the crowd, -1 when not in it
+  // One bit per setting already logged as impossible, and one per refusal said
+  // (a walk asked for while inactive, to nowhere on the mesh, with no path): each
+  // cause is said once, however often a follower asks again.
+  mutable unsigned reported_ = 0;
+  static constexpr unsigned kSaidInactive = 1U << 16;
+  static constexpr unsigned kSaidNoMesh = 1U << 17;
+  static constexpr unsigned kSaidNoPath = 1U << 18;
+  // True the first time for `cause`: the line is to be written.
+  bool FirstTime(unsigned cause) const {
+    const bool first = (reported_ & cause) == 0;
+    reported_ |= cause;
+    return first;
+  }
 };
 
 } // namespace engine

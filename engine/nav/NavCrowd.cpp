@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
@@ -139,9 +140,10 @@ void Navigation::Impl::PlaceAtObject(Entry& entry, NavAgent& agent, bool aboutTo
   entry.crowdIndex = crowd->addAgent(&onMesh.x, &params);
   agent.crowdIndex_ = entry.crowdIndex;
   entry.windowSeconds = entry.headway = entry.possible = entry.pressOn = 0.0F;
-  if (entry.crowdIndex < 0)
-    log::Error(fmt::format("navigation: the crowd is full ({} agents); '{}' does not walk", settings.maxAgents,
-                           agent.Object().Name()));
+  if (entry.crowdIndex < 0 && !std::exchange(crowdFullLogged, true))
+    log::Error(fmt::format("navigation: the crowd is full ({} agents); '{}' does not walk, nor does any other past "
+                           "them in this scene",
+                           settings.maxAgents, agent.Object().Name()));
 }
 
 // A follower re-aims at its leader every frame. A new path each time would make
@@ -329,8 +331,9 @@ void Navigation::Step(World& world) {
     if (!agent.IsActive() || entry.crowdIndex < 0 || !agent.hasPath_ || agent.stopped_) continue;
     const dtCrowdAgent& crowdAgent = *impl.crowd->getAgent(entry.crowdIndex);
     if (crowdAgent.targetState == DT_CROWDAGENT_TARGET_FAILED) {
-      log::Error(fmt::format("navigation: '{}' found no path to ({}, {}, {}); the walk ends", agent.Object().Name(),
-                             agent.destination_.x, agent.destination_.y, agent.destination_.z));
+      if (agent.FirstTime(NavAgent::kSaidNoPath))
+        log::Error(fmt::format("navigation: '{}' found no path to ({}, {}, {}); the walk ends", agent.Object().Name(),
+                               agent.destination_.x, agent.destination_.y, agent.destination_.z));
       impl.EndWalk(entry, agent);
       continue;
     }

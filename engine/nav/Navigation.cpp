@@ -69,6 +69,7 @@ Navigation::~Navigation() = default;
 void Navigation::OnSceneUnload(World& /*world*/) {
   impl_->Drop();
   impl_->failureLogged = false;
+  impl_->crowdFullLogged = false;
 }
 
 bool Navigation::EnsureBuilt(World& world) {
@@ -80,6 +81,7 @@ bool Navigation::EnsureBuilt(World& world) {
 void Navigation::Invalidate() {
   impl_->Drop();
   impl_->failureLogged = false;
+  impl_->crowdFullLogged = false;
 }
 
 bool Navigation::Built() const { return impl_->crowd != nullptr; }

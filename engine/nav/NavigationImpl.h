@@ -95,7 +95,8 @@ struct Navigation::Impl {
   std::vector<Entry> agents;
   glm::vec3 boundsMin{0.0F};
   glm::vec3 boundsMax{0.0F};
-  bool failureLogged = false; // once per scene: a scene without floor says so once
+  bool failureLogged = false;   // once per scene: a scene without floor says so once
+  bool crowdFullLogged = false; // once per scene, however many agents find no room
 
   void Drop();
   Entry* EntryOf(const NavAgent& agent);

@@ -438,6 +438,26 @@ TEST_F(NavAgentTest, ImpossibleSettingsAreNamedOnceAndTheDefaultsWalk) {
         << line;
 }
 
+// A refusal asked for again every frame (a follower re-aimed at a leader that
+// stands nowhere; a crowd past its size) is one line, not one a frame or an agent.
+TEST_F(NavAgentTest, EachRefusalIsSaidOnceHoweverOftenItIsAskedAgain) {
+  AddFloor();
+  NavAgent& lost = AddAgent("Lost", {0.0F, kFloorY, 0.0F});
+  std::vector<NavAgent*> crowd;
+  for (int i = 0; i < 70; ++i) crowd.push_back(&AddAgent("Walker", {-6.0F + 0.17F * float(i), kFloorY, -5.0F}));
+  for (int frame = 0; frame < 30; ++frame) {
+    EXPECT_FALSE(lost.SetDestination(glm::vec3(std::numeric_limits<float>::quiet_NaN())));
+    for (NavAgent* walker : crowd) walker->SetDestination(walker->Object().Position() + glm::vec3(0, 0, 5));
+    runner.Step();
+  }
+  auto count = [&](const char* text) {
+    return std::count_if(log.Lines().begin(), log.Lines().end(),
+                         [&](const CaptureSink::Line& line) { return line.text.find(text) != std::string::npos; });
+  };
+  EXPECT_EQ(count("navigation: agent 'Lost' cannot go to (nan, nan, nan): no mesh lies near it"), 1);
+  EXPECT_EQ(count("navigation: the crowd is full (64 agents)"), 1);
+}
+
 TEST_F(NavAgentTest, AnInactiveAgentRefusesADestination) {
   AddFloor();
   NavAgent& agent = AddAgent("Resting", {0.0F, kFloorY, 0.0F});
