@@ -92,6 +92,7 @@ bool SaveFile::SetAside(const fs::path& file, std::string_view what, const std::
 }
 
 bool SaveFile::Save(const GameData& data) {
+  known_ = data;
   const auto hold = [this, &data] {
     held_ = LoadResult{Status::Loaded, data};
     return false;
@@ -126,7 +127,20 @@ bool SaveFile::Save(const GameData& data) {
 SaveFile::LoadResult SaveFile::Load() {
   if (held_) return *held_;
   const Reading main = Read(path_);
-  if (main.seen.state == FileState::Good) return {Status::Loaded, main.seen.data};
+  if (main.seen.state == FileState::Good) {
+    known_ = main.seen.data;
+    return {Status::Loaded, main.seen.data};
+  }
+  if (main.seen.state == FileState::Missing && known_) {
+    // Removed while the game runs: what this object last read or wrote is the
+    // progress the game holds, newer than any backup.
+    engine::log::Error(fmt::format("save: {} went missing while the game ran; the progress the game holds is "
+                                   "written again",
+                                   path_.string()));
+    const GameData progress = *known_;
+    Save(progress);
+    return {Status::Loaded, progress};
+  }
 
   const fs::path backupPath = engine::BackupPathOf(path_);
   const Reading backup = Read(backupPath);
@@ -154,6 +168,7 @@ SaveFile::LoadResult SaveFile::Load() {
 
   engine::log::Error(fmt::format("save: using the backup {}", backupPath.string()));
   const LoadResult restored{Status::Loaded, backup.seen.data};
+  known_ = backup.seen.data;
   // The restore must not write over a damaged file that could not be set aside.
   if (!nameFree) {
     held_ = restored;

@@ -10,7 +10,11 @@
 //   ...
 //   if (!save.Save(progress)) { /* logged; play on with the values in memory */ }
 //
-// Keep one SaveFile per path for as long as the game runs: when the progress cannot
+// Keep one SaveFile per path for as long as the game runs: it remembers the last
+// progress it read or wrote, and a file that goes missing while the game runs (with
+// its backup, or leaving only an older backup) is written again from that, so the
+// progress the game holds is never lost to an older one or to the defaults. When
+// the progress cannot
 // reach the disk (a damaged file that cannot be set aside stays in place and is not
 // written over; a folder that refuses writes), the object holds it, and Load gives
 // back what it holds rather than the older file, until a save succeeds again.
@@ -68,6 +72,7 @@ private:
 
   std::filesystem::path path_;
   std::optional<LoadResult> held_; // newer than the disk; set when the progress could not be written
+  std::optional<GameData> known_;  // the last progress read or written through this object
   std::set<std::string> reported_; // faults already in the log, by what they are about
   std::string lastWriteError_;     // the last failed write's message, to log each new one once
 };

@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -110,6 +112,22 @@ TEST_F(PausePage, OpeningThePageRereadsTheSaveFile) {
   Click("Canvas/IngamePage/PauseButton");
   EXPECT_EQ(GameManager::Instance->Sound, 0);
   EXPECT_TRUE(SoundOffMark());
+}
+
+// The file gone while the game runs (removed by hand, a cleaner app) costs no
+// progress: the page's read finds the values the game holds and writes them again.
+TEST_F(PausePage, OpeningThePageAfterTheSaveFileWentMissingKeepsAndWritesTheProgress) {
+  const GameData progress{3, 7, 450, 1, 0};
+  OpenPause(progress);
+  Click("Canvas/PausePage/CloseButton");
+  std::filesystem::remove(SavePath());
+  std::filesystem::remove(SavePath().string() + ".bak");
+  Click("Canvas/IngamePage/PauseButton");
+  EXPECT_EQ(GameManager::Instance->GameCoins, 450);
+  EXPECT_EQ(GameManager::Instance->CurrentLevel, 3);
+  EXPECT_EQ(ReadSave(), progress);
+  EXPECT_FALSE(log.Contains("Default Game Data Pushed"));
+  EXPECT_TRUE(log.Contains("went missing while the game ran; the progress the game holds is written again"));
 }
 
 TEST_F(PausePage, OpeningThePageKeepsTheCorrectionOfASavedLevelOutsideTheLayouts) {

@@ -166,17 +166,55 @@ TEST_F(SaveFileTest, AFileDamagedAgainIsMovedAsideBesideTheEarlierOne) {
   EXPECT_EQ(BytesOf(folder / "GameData.dat.damaged.1"), AnotherClass());
 }
 
-TEST_F(SaveFileTest, AMissingFileWithAGoodBackupLoadsTheBackup) {
+TEST_F(SaveFileTest, AMissingFileWithAGoodBackupLoadsTheBackupAtTheNextStart) {
   ASSERT_TRUE(save.Save(kOld));
   ASSERT_TRUE(save.Save(kNew));
   fs::remove(Main());
 
-  const SaveFile::LoadResult result = save.Load();
+  SaveFile nextRun{Main()};
+  const SaveFile::LoadResult result = nextRun.Load();
 
   EXPECT_EQ(result.status, SaveFile::Status::Loaded);
   EXPECT_EQ(result.data, kOld);
   EXPECT_EQ(Content("GameData.dat"), kOld);
   EXPECT_THAT(ErrorLines(), ::testing::Contains("save: using the backup " + Backup().string()));
+}
+
+// While the game runs it holds the progress last read or written: a file removed
+// then (alone, or with its backup) is written again from that, neither from the
+// older backup nor from the defaults.
+TEST_F(SaveFileTest, AFileRemovedWhileTheGameRunsIsWrittenAgainFromTheProgressItHolds) {
+  struct Case {
+    const char* what;
+    bool backupToo;
+    bool readBack; // the progress last came from a read, not a write
+  };
+  for (const Case& test : {Case{"the file alone", false, false}, Case{"the file and its backup", true, false},
+                           Case{"after a read", true, true}}) {
+    SCOPED_TRACE(test.what);
+    SaveFile running{Main()};
+    ASSERT_TRUE(running.Save(kOld));
+    ASSERT_TRUE(running.Save(kNew));
+    if (test.readBack) {
+      SaveFile reader{Main()};
+      ASSERT_EQ(reader.Load().data, kNew);
+      fs::remove(Main());
+      if (test.backupToo) fs::remove(Backup());
+      EXPECT_EQ(reader.Load().data, kNew);
+    } else {
+      fs::remove(Main());
+      if (test.backupToo) fs::remove(Backup());
+      const SaveFile::LoadResult result = running.Load();
+      EXPECT_EQ(result.status, SaveFile::Status::Loaded);
+      EXPECT_EQ(result.data, kNew);
+    }
+    EXPECT_EQ(Content("GameData.dat"), kNew);
+    EXPECT_THAT(ErrorLines(), ::testing::Contains("save: " + Main().string() +
+                                                  " went missing while the game ran; the progress the game holds "
+                                                  "is written again"));
+    fs::remove(Main());
+    fs::remove(Backup());
+  }
 }
 
 TEST_F(SaveFileTest, SavingOverADamagedFileKeepsTheGoodBackup) {
