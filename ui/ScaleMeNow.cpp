@@ -20,8 +20,8 @@ void ScaleMeNow::Describe(engine::TypeBuilder<ScaleMeNow>& type) {
 }
 
 void ScaleMeNow::OnCreate() {
-  // A pop-in that cannot run would leave the element at scale zero for good.
-  if (!(Time > 0.0F) || !std::isfinite(Time)) {
+  // A pop-in of 0 seconds ends on its first step, at the element's own scale: 0 means at once.
+  if (!(Time >= 0.0F) || !std::isfinite(Time)) {
     engine::log::Error(fmt::format("ui: ScaleMeNow on '{}' has a Time of {}; it is 0.25", Object().Name(), Time));
     Time = 0.25F;
   }

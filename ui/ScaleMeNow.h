@@ -14,7 +14,7 @@ class ScaleMeNow : public engine::Component {
 public:
   static void Describe(engine::TypeBuilder<ScaleMeNow>& type);
 
-  float Time = 0.25F;    // seconds of the pop-in [Limit: > 0]
+  float Time = 0.25F;    // seconds of the pop-in; 0 at once [Limit: >= 0]
   float Delay = 0.25F;   // seconds hidden before it [Limit: >= 0]
   bool FirstTime = true; // kept for the scene; nothing reads it
 

@@ -45,7 +45,15 @@ void animateUI::Describe(engine::TypeBuilder<animateUI>& type) {
 void animateUI::OnCreate() {
   const engine::SceneObject& object = Object();
   Keep(delay, delay >= 0.0F && std::isfinite(delay), 0.0F, "delay", object);
-  Keep(time, time > 0.0F && std::isfinite(time), 0.25F, "time", object);
+  // A one-shot tween of 0 seconds ends on its first step: 0 means at once. A
+  // ping-pong whose legs last 0 never leaves its far end, so a loop needs more.
+  Keep(time, time >= 0.0F && std::isfinite(time), 0.25F, "time", object);
+  if ((loop || LoopMovenentX) && time == 0.0F) {
+    engine::log::Error(fmt::format("ui: animateUI on '{}' has a time of 0 for a loop, whose legs would never leave "
+                                   "their far end; it is 0.25",
+                                   object.Name()));
+    time = 0.25F;
+  }
   Keep(MoveFromX, std::isfinite(MoveFromX), 0.0F, "MoveFromX", object);
   Keep(MoveFromY, std::isfinite(MoveFromY), 0.0F, "MoveFromY", object);
   Keep(MovementX, std::isfinite(MovementX), 0.0F, "MovementX", object);

@@ -25,7 +25,7 @@ public:
   bool PositionY = false;     // entrance: slide in along world y from MoveFromY
   bool ScaleThis = false;     // entrance: grow from half size, on real time
   float delay = 0.0F;         // game seconds hidden before the entrance [Limit: >= 0]
-  float time = 0.25F;         // seconds of every tween; of one leg for the loops [Limit: > 0]
+  float time = 0.25F;         // seconds of every tween; of one leg for the loops [Limit: >= 0, > 0 for a loop]
   float MoveFromX = 0.0F;     // world x the x slide starts from
   float MoveFromY = 0.0F;     // world y the y slide starts from
   float MovementX = 0.0F;     // signed world distance of the side-to-side slide

@@ -392,13 +392,18 @@ TEST_F(UIAnimationScene, SceneFilesSetEveryFieldByItsNameAndLeaveTheRestAtTheirD
 
 TEST_F(UIAnimationScene, ImpossibleDurationsAndDelaysAreToldWithTheElementAndReplaced) {
   ASSERT_TRUE(BuildScene(R"({ "objects": [
-    { "name": "Title", "components": [ { "type": "animateUI", "fields": { "delay": -1, "time": 0 } } ] },
-    { "name": "Badge", "components": [ { "type": "ScaleMeNow", "fields": { "Time": -0.5, "Delay": -2 } } ] }
+    { "name": "Title", "components": [ { "type": "animateUI", "fields": { "delay": -1, "time": -3 } } ] },
+    { "name": "Badge", "components": [ { "type": "ScaleMeNow", "fields": { "Time": -0.5, "Delay": -2 } } ] },
+    { "name": "Breath", "components": [ { "type": "animateUI", "fields": { "loop": true, "time": 0 } } ] }
   ] })"));
-  EXPECT_THAT(log.Texts(), ::testing::UnorderedElementsAre("ui: animateUI on 'Title' has a delay of -1; it is 0",
-                                                           "ui: animateUI on 'Title' has a time of 0; it is 0.25",
-                                                           "ui: ScaleMeNow on 'Badge' has a Time of -0.5; it is 0.25",
-                                                           "ui: ScaleMeNow on 'Badge' has a Delay of -2; it is 0.25"));
+  EXPECT_THAT(log.Texts(), ::testing::UnorderedElementsAre(
+                               "ui: animateUI on 'Title' has a delay of -1; it is 0",
+                               "ui: animateUI on 'Title' has a time of -3; it is 0.25",
+                               "ui: ScaleMeNow on 'Badge' has a Time of -0.5; it is 0.25",
+                               "ui: ScaleMeNow on 'Badge' has a Delay of -2; it is 0.25",
+                               "ui: animateUI on 'Breath' has a time of 0 for a loop, whose legs would never leave "
+                               "their far end; it is 0.25"));
+  EXPECT_EQ(On<animateUI>("Breath").time, 0.25F);
   const auto& title = On<animateUI>("Title");
   EXPECT_EQ(title.delay, 0.0F);
   EXPECT_EQ(title.time, 0.25F);
@@ -410,6 +415,23 @@ TEST_F(UIAnimationScene, ImpossibleDurationsAndDelaysAreToldWithTheElementAndRep
   EXPECT_EQ(title.Object().LocalScale(), glm::vec3(1, 1, 1)) << "shown after the delay it was given instead";
   Frames(29);
   EXPECT_EQ(badge.Object().LocalScale(), glm::vec3(1, 1, 1));
+}
+
+// A scene author's 0 for a one-shot tween or a delay means at once, not a made-up
+// quarter second: the element is back at its own place and scale on the next frame.
+TEST_F(UIAnimationScene, ZeroDurationsAndDelaysAreKeptAndMeanAtOnce) {
+  ASSERT_TRUE(BuildScene(R"({ "objects": [
+    { "name": "Slide", "position": [2, 0, 0], "components": [
+        { "type": "animateUI", "fields": { "PositionX": true, "MoveFromX": -5, "time": 0 } } ] },
+    { "name": "Pop", "components": [ { "type": "ScaleMeNow", "fields": { "Time": 0, "Delay": 0 } } ] }
+  ] })"));
+  EXPECT_THAT(log.Texts(), ::testing::IsEmpty());
+  EXPECT_EQ(On<animateUI>("Slide").time, 0.0F);
+  EXPECT_EQ(On<ScaleMeNow>("Pop").Time, 0.0F);
+  Frames(2);
+  EXPECT_EQ(On<animateUI>("Slide").Object().Position().x, 2.0F);
+  EXPECT_EQ(On<animateUI>("Slide").Object().LocalScale(), glm::vec3(1, 1, 1));
+  EXPECT_EQ(On<ScaleMeNow>("Pop").Object().LocalScale(), glm::vec3(1, 1, 1));
 }
 
 } // namespace
