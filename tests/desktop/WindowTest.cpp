@@ -16,6 +16,7 @@
 #include "app/PauseOnLeave.h"
 #include "bot/Autoplayer.h"
 #include "engine/audio/AudioBackend.h"
+#include "engine/camera/Camera.h"
 #include "engine/camera/Screen.h"
 #include "engine/input/InputState.h"
 #include "engine/persist/AtomicFile.h"
@@ -220,23 +221,24 @@ TEST_F(WindowTest, TheWheelIsTheScrollAxisPositiveAwayFromTheUser) {
   }
 }
 
-TEST_F(WindowTest, CtrlWhileDraggingTheMouseMakesASecondFingerMirroredAboutWhereTheDragBegan) {
+TEST_F(WindowTest, CtrlWhileDraggingTheMouseMakesASecondFingerMirroredAboutAPointBesideIt) {
   ASSERT_FALSE(Input().SupportsTouch());
   PushKey(SDL_KEYDOWN, SDLK_LCTRL);
   PushButton(SDL_MOUSEBUTTONDOWN, {300, 600});
   ASSERT_TRUE(Frame());
-  EXPECT_EQ(Input().TouchCount(), 1) << "two fingers on one point would pinch from nothing";
+  ASSERT_EQ(Input().TouchCount(), 2) << "both fingers go down together, apart as real ones would";
+  EXPECT_EQ(Input().GetTouch(1).fingerId, SdlInput::kMirrorFinger);
+  ExpectNear(Input().GetTouch(1).position, {300 + 2 * SdlInput::kMirrorHalfSpan, 600}, "mirrored finger");
 
+  // Mirrored about the point half way between them, (375, 600).
   PushMotion({340, 610});
   ASSERT_TRUE(Frame());
-  ASSERT_EQ(Input().TouchCount(), 2);
-  EXPECT_EQ(Input().GetTouch(1).fingerId, SdlInput::kMirrorFinger);
   ExpectNear(Input().GetTouch(0).position, {340, 610}, "mouse finger");
-  ExpectNear(Input().GetTouch(1).position, {260, 590}, "mirrored finger");
+  ExpectNear(Input().GetTouch(1).position, {410, 590}, "mirrored finger");
 
   PushMotion({400, 600});
   ASSERT_TRUE(Frame());
-  ExpectNear(Input().GetTouch(1).position, {200, 600}, "mirrored finger moved");
+  ExpectNear(Input().GetTouch(1).position, {350, 600}, "mirrored finger moved");
   EXPECT_EQ(Input().GetTouch(1).phase, TouchPhase::Moved);
 
   // Letting Ctrl go ends the pinch; the drag goes on with one finger.
@@ -271,7 +273,8 @@ TEST_F(WindowTest, CtrlPressedMidDragPinchesWhileEitherCtrlIsHeldAndUntilTheWind
   PushMotion({340, 600});
   ASSERT_TRUE(Frame());
   ASSERT_EQ(Input().TouchCount(), 2);
-  ExpectNear(Input().GetTouch(1).position, {300, 600}, "mirrored about where Ctrl went down");
+  ExpectNear(Input().GetTouch(1).position, {320 + 2 * SdlInput::kMirrorHalfSpan - 20, 600},
+             "mirrored about the point beside where Ctrl went down");
 
   PushKey(SDL_KEYDOWN, SDLK_RCTRL);
   PushKey(SDL_KEYUP, SDLK_LCTRL);
@@ -284,6 +287,42 @@ TEST_F(WindowTest, CtrlPressedMidDragPinchesWhileEitherCtrlIsHeldAndUntilTheWind
   ASSERT_TRUE(Frame());
   ASSERT_EQ(Input().TouchCount(), 2);
   EXPECT_EQ(Input().GetTouch(1).phase, TouchPhase::Ended);
+}
+
+// Near the screen's right edge the mirrored finger goes down on the mouse's left.
+TEST_F(WindowTest, CtrlNearTheRightEdgePutsTheMirroredFingerOnTheLeft) {
+  PushKey(SDL_KEYDOWN, SDLK_LCTRL);
+  PushButton(SDL_MOUSEBUTTONDOWN, {700, 600});
+  ASSERT_TRUE(Frame());
+  ASSERT_EQ(Input().TouchCount(), 2);
+  ExpectNear(Input().GetTouch(1).position, {700 - 2 * SdlInput::kMirrorHalfSpan, 600}, "mirrored finger");
+}
+
+// The mouse's pinch zooms the shop's camera as two fingers would: a little for a
+// little travel, the whole range from size 5 to 1 over 300 pixels.
+TEST_F(WindowTest, TheMousesPinchZoomsTheShopCameraInProportionToItsTravel) {
+  struct Case {
+    int travel; // pixels, away from the point between the fingers
+    float size;
+  };
+  for (const Case& c : {Case{30, 5.0F / 1.4F}, Case{150, 5.0F / 3.0F}, Case{300, 1.0F}, Case{400, 1.0F}}) {
+    SCOPED_TRACE(c.travel);
+    StartLevel(2);
+    const engine::Handle<engine::Camera> camera = engine::Camera::Main(world);
+    ASSERT_TRUE(camera);
+    ASSERT_FLOAT_EQ(camera->OrthographicSize, 5.0F);
+    PushKey(SDL_KEYDOWN, SDLK_LCTRL);
+    PushButton(SDL_MOUSEBUTTONDOWN, {450, 1150});
+    ASSERT_TRUE(Frame());
+    for (int step = 1; step <= 10; ++step) {
+      PushMotion({450 - c.travel * step / 10, 1150});
+      ASSERT_TRUE(Frame());
+    }
+    EXPECT_NEAR(camera->OrthographicSize, c.size, 0.02F);
+    PushButton(SDL_MOUSEBUTTONUP, {450 - c.travel, 1150});
+    PushKey(SDL_KEYUP, SDLK_LCTRL);
+    ASSERT_TRUE(Frame());
+  }
 }
 
 // ---- The window and its loop ----------------------------------------------------

@@ -99,18 +99,15 @@ void SdlInput::MouseUp(glm::vec2 at) {
 
 void SdlInput::StartMirror(glm::vec2 at) {
   if (input_.SupportsTouch() || mirrorCentre_) return;
-  mirrorCentre_ = at;
+  // The mirrored finger goes to the side of the mouse with room for it on the screen.
+  const bool roomToTheRight = at.x + 2.0F * kMirrorHalfSpan <= screen::Size().x;
+  mirrorCentre_ = at + glm::vec2(roomToTheRight ? kMirrorHalfSpan : -kMirrorHalfSpan, 0.0F);
+  input_.Queue(InputEvent::TouchDown(kMirrorFinger, 2.0F * *mirrorCentre_ - at));
+  mirrorDown_ = true;
 }
 
 void SdlInput::MirrorMove(glm::vec2 mouse) {
-  if (!mirrorCentre_) return;
-  const glm::vec2 mirrored = 2.0F * *mirrorCentre_ - mouse;
-  if (mirrorDown_) {
-    input_.Queue(InputEvent::TouchMove(kMirrorFinger, mirrored));
-  } else if (mouse != *mirrorCentre_) {
-    input_.Queue(InputEvent::TouchDown(kMirrorFinger, mirrored));
-    mirrorDown_ = true;
-  }
+  if (mirrorDown_) input_.Queue(InputEvent::TouchMove(kMirrorFinger, 2.0F * *mirrorCentre_ - mouse));
 }
 
 void SdlInput::EndMirror(glm::vec2 mouse) {

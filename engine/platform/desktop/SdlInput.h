@@ -20,10 +20,15 @@
 //   already there as itself.
 // - The wheel is the scroll axis, in notches, positive away from the user.
 // - Without touch devices, Ctrl held while the left button drags puts down a
-//   second finger (kMirrorFinger) mirrored about the point where the Ctrl drag
-//   began, so a pinch can be tried with a mouse. It goes down on the first move
-//   away from that point (two fingers on one point would start a pinch of zero
-//   width) and up with the button or with Ctrl.
+//   second finger (kMirrorFinger), so a pinch can be tried with a mouse, as two
+//   real fingers would make it: the pair starts 2 kMirrorHalfSpan apart, the mirrored
+//   finger on the side of the mouse with room for it, and moves mirrored about the
+//   point between them. Moving the mouse away from that point spreads the fingers,
+//   moving it back closes them; 300 pixels out spread them fivefold, the whole
+//   range of the shop camera's zoom. (Two fingers starting on one point would
+//   make the first few pixels a pinch from nothing, the whole range at once.) The
+//   finger goes down with Ctrl, or the press while Ctrl is held, and up with the
+//   button or with Ctrl.
 
 #include <cstdint>
 #include <optional>
@@ -41,8 +46,9 @@ namespace engine::desktop {
 
 class SdlInput {
 public:
-  static constexpr int kMouseFinger = 100;  // the mouse as a touch
-  static constexpr int kMirrorFinger = 101; // the Ctrl drag's mirrored finger
+  static constexpr int kMouseFinger = 100;        // the mouse as a touch
+  static constexpr int kMirrorFinger = 101;       // the Ctrl drag's mirrored finger
+  static constexpr float kMirrorHalfSpan = 75.0F; // pixels from the mouse to the pinch's middle
 
   // `input` must outlive this.
   explicit SdlInput(InputState& input);
@@ -78,7 +84,7 @@ private:
   bool mouseHeld_ = false;
   unsigned ctrlKeys_ = 0U; // 1 left Ctrl, 2 right Ctrl
   glm::vec2 mousePosition_{0.0F};
-  std::optional<glm::vec2> mirrorCentre_; // where the Ctrl drag began
+  std::optional<glm::vec2> mirrorCentre_; // the point the mirrored finger is mirrored about
   bool mirrorDown_ = false;
 };
 
