@@ -119,6 +119,7 @@ void PointerDispatch::Follow(World& world) {
 void PointerDispatch::Release(World& world) {
   const Handle<SceneObject> pressed = pressed_;
   const Handle<UIButton> button = button_;
+  const bool over = over_;
   // Cleared first, so the release steps already see no press under way.
   Clear();
   if (button) {
@@ -126,6 +127,8 @@ void PointerDispatch::Release(World& world) {
     return;
   }
   Deliver(pressed, PressEvent::Released);
+  // A finger that lifts has left what it pressed, as a pointer dragged off has.
+  if (over) Deliver(pressed, PressEvent::Left);
 }
 
 // A press taken away ends as a finger lifted off the object would, with its

@@ -29,7 +29,8 @@
 // new pick hits another object or nothing) gives OnPointerLeft, once; coming back
 // and leaving again gives it again. When it is released, wherever, the object
 // where the press began gets OnPressReleased; a leave on the release frame comes
-// before the release. A press taken away (its touch cancelled: a system gesture,
+// before the release, and a release over the object is followed by its leave: a
+// finger that lifts has left it, so nothing a press set on it outlives the tap. A press taken away (its touch cancelled: a system gesture,
 // a call) ends with OnPointerLeft, if the pointer was still over the object, and
 // no release: no button clicks, no target is tapped. Only active components are
 // called, in their order on the object; a call may hide, switch off or remove anything.

@@ -139,12 +139,12 @@ TEST_F(PointerDispatchTest, ThePressGoesToTheNearestColliderNotTheOneBehindIt) {
   Box("Back", {0.0F, 0.0F, 4.0F}, 3.0F);
 
   Play(ScriptedInput().Tap(ScreenOf(front)));
-  EXPECT_THAT(Heard(), ElementsAre("Front:began", "Front:released"));
+  EXPECT_THAT(Heard(), ElementsAre("Front:began", "Front:released", "Front:left"));
 
   // Beside the front box, only the one behind is under the pointer.
   Heard().clear();
   Play(ScriptedInput().Tap(ScreenOf({1.2F, 0.0F, 4.0F}), ScriptedInput::Device::Mouse));
-  EXPECT_THAT(Heard(), ElementsAre("Back:began", "Back:released"));
+  EXPECT_THAT(Heard(), ElementsAre("Back:began", "Back:released", "Back:left"));
 }
 
 TEST_F(PointerDispatchTest, ADisabledColliderIsNeverPressedAndOnlyActiveComponentsHear) {
@@ -154,7 +154,8 @@ TEST_F(PointerDispatchTest, ADisabledColliderIsNeverPressedAndOnlyActiveComponen
   back.AddComponent<PressLog>().SetEnabled(false);
 
   Play(ScriptedInput().Tap(ScreenOf(front)));
-  EXPECT_THAT(Heard(), ElementsAre("Back:began", "Back:released")) << "once each: the switched-off log hears nothing";
+  EXPECT_THAT(Heard(), ElementsAre("Back:began", "Back:released", "Back:left"))
+      << "once each: the switched-off log hears nothing";
 
   back.GetComponent<BoxCollider>()->SetEnabled(false);
   Heard().clear();
@@ -163,7 +164,7 @@ TEST_F(PointerDispatchTest, ADisabledColliderIsNeverPressedAndOnlyActiveComponen
 
   front.GetComponent<BoxCollider>()->SetEnabled(true);
   Play(ScriptedInput().Tap(ScreenOf(front)));
-  EXPECT_THAT(Heard(), ElementsAre("Front:began", "Front:released"));
+  EXPECT_THAT(Heard(), ElementsAre("Front:began", "Front:released", "Front:left"));
 }
 
 TEST_F(PointerDispatchTest, DraggingOffGivesBeganLeftReleasedOnTheFirstObjectAndNothingOnTheSecond) {
@@ -196,7 +197,8 @@ TEST_F(PointerDispatchTest, ThePointerLeavesAgainAfterEachReturnAndStaysPressedW
   EXPECT_EQ(stages.dispatch.PressedObject(), Handle<SceneObject>(box));
   Frame({InputEvent::PointerMove(off)});
   Frame({InputEvent::PointerUp(on)});
-  EXPECT_THAT(Heard(), ElementsAre("Box:began", "Box:left", "Box:left", "Box:released"));
+  // Released back over the box: the lifted finger leaves it too.
+  EXPECT_THAT(Heard(), ElementsAre("Box:began", "Box:left", "Box:left", "Box:released", "Box:left"));
   EXPECT_TRUE(stages.dispatch.PressedObject().IsNone());
 }
 
@@ -206,7 +208,8 @@ TEST_F(PointerDispatchTest, PressesArriveBeforeTheFrameStepsOfTheirFrame) {
   Frame();
   Frame({InputEvent::PointerDown(ScreenOf(box))});
   Frame({InputEvent::PointerUp(ScreenOf(box))});
-  EXPECT_THAT(Heard(), ElementsAre("Box:frame 1", "Box:began 2", "Box:frame 2", "Box:released 3", "Box:frame 3"));
+  EXPECT_THAT(Heard(),
+              ElementsAre("Box:frame 1", "Box:began 2", "Box:frame 2", "Box:released 3", "Box:left 3", "Box:frame 3"));
 }
 
 TEST_F(PointerDispatchTest, WithoutAMainCameraTheFloorTakesNoPressesAndButtonsStillDo) {
@@ -230,7 +233,7 @@ TEST_F(PointerDispatchTest, APressOnAButtonClicksItAndTheFloorBeneathHearsNothin
   // Beside the button the box still takes presses.
   Heard().clear();
   Play(ScriptedInput().Tap(ScreenOf({0.45F, 0.45F, 0.0F})));
-  EXPECT_THAT(Heard(), ElementsAre("Box:began", "Box:released"));
+  EXPECT_THAT(Heard(), ElementsAre("Box:began", "Box:released", "Box:left"));
 }
 
 // A touch the system takes away (a gesture, a call) ends the press with no
@@ -261,7 +264,7 @@ TEST_F(PointerDispatchTest, ACancelledTouchEndsThePressWithALeaveAndNoReleaseOrC
   }
   Heard().clear();
   Play(ScriptedInput().Tap(ScreenOf(box)));
-  EXPECT_THAT(Heard(), ElementsAre("Box:began", "Box:released"));
+  EXPECT_THAT(Heard(), ElementsAre("Box:began", "Box:released", "Box:left"));
 }
 
 TEST_F(PointerDispatchTest, AButtonClicksOnlyWhenReleasedOverItself) {
@@ -295,8 +298,8 @@ TEST_F(PointerDispatchTest, AButtonThatIsNotInteractableStillCoversTheFloorAndAn
   const std::vector<ButtonCase> cases = {
       {"interactable", true, true, true, {"Pause:clicked"}},
       {"not interactable", false, true, true, {}},
-      {"switched off", true, false, true, {"Box:began", "Box:released"}},
-      {"hidden", true, true, false, {"Box:began", "Box:released"}},
+      {"switched off", true, false, true, {"Box:began", "Box:released", "Box:left"}},
+      {"hidden", true, true, false, {"Box:began", "Box:released", "Box:left"}},
   };
   SceneObject& box = Box("Box", {0.0F, 0.0F, 0.0F});
   for (const ButtonCase& row : cases) {
@@ -361,7 +364,7 @@ TEST_F(PointerDispatchTest, AnObjectRemovedDuringItsPressHearsNothingMoreAndTheN
   SceneObject& next = Box("Next", {0.0F, 0.0F, 0.0F});
   Heard().clear();
   Play(ScriptedInput().Tap(ScreenOf(next)));
-  EXPECT_THAT(Heard(), ElementsAre("Next:began", "Next:released"));
+  EXPECT_THAT(Heard(), ElementsAre("Next:began", "Next:released", "Next:left"));
 }
 
 TEST_F(PointerDispatchTest, ASceneLoadDropsThePressUnderWayEvenOnAnObjectThatStays) {

@@ -456,10 +456,12 @@ TEST_F(Customers, TwoPaymentsWithinTheCountUpSettleTheDisplayOnTheirSum) {
 
 // The hand-over's tap left the customer's press flag set, and once served it no
 // longer clears it: every later tap on it is released, and must only be answered.
-TEST_F(Customers, ATapOnACustomerAlreadyServedIsOnlyAnsweredItIsNeitherServedNorCountedNorPaidTwice) {
+// The hand-over's tap is over once its finger lifts: a later tap on the served
+// customer (receiving, on the way to pay, paid) takes no press and does nothing.
+TEST_F(Customers, ATapOnACustomerAlreadyServedDoesNothingItIsNeitherServedNorCountedNorPaidTwice) {
   StartLevel(2);
   CustomerScript& customer = Customer(1);
-  const auto tapAndExpectOnlyTheAnswer = [&](const char* when) {
+  const auto tapAndExpectNothing = [&](const char* when) {
     SCOPED_TRACE(when);
     engine::SceneObject& gap = Manager().ShoesInSet_Parent->Child(0);
     gap.SetActive(false);
@@ -468,9 +470,9 @@ TEST_F(Customers, ATapOnACustomerAlreadyServedIsOnlyAnsweredItIsNeitherServedNor
     engine::audio::Recorder().Clear();
     engine::haptics::Recorder().Clear();
     Tap(customer.Object());
-    EXPECT_THAT(PlayedClips(), ::testing::ElementsAre("button"));
-    EXPECT_THAT(engine::haptics::Recorder().Played(), ::testing::ElementsAre(engine::HapticKind::MediumImpact));
-    EXPECT_TRUE(gap.ActiveSelf()) << "the shelf is refilled";
+    EXPECT_THAT(PlayedClips(), ::testing::IsEmpty());
+    EXPECT_THAT(engine::haptics::Recorder().Played(), ::testing::IsEmpty());
+    EXPECT_FALSE(gap.ActiveSelf()) << "the shelf is left as it was";
     EXPECT_FALSE(Player().PlayerUnderMove);
     EXPECT_TRUE(Player().CustomerScriptReff.IsNone());
     EXPECT_EQ(Player().PlayerHoldingBox, holding);
@@ -480,7 +482,7 @@ TEST_F(Customers, ATapOnACustomerAlreadyServedIsOnlyAnsweredItIsNeitherServedNor
   };
 
   Serve(1);
-  tapAndExpectOnlyTheAnswer("in the receiving pause");
+  tapAndExpectNothing("in the receiving pause");
   // A slow walk to pay, and another box in hand: a tap taken for a hand-over
   // would send the assistant.
   engine::NavAgent& agent = *customer.Object().GetComponent<engine::NavAgent>();
@@ -488,13 +490,38 @@ TEST_F(Customers, ATapOnACustomerAlreadyServedIsOnlyAnsweredItIsNeitherServedNor
   agent.Speed = 0.01F;
   CarryBox(customer.MyOrderedShoeIndex);
   ASSERT_EQ(customer.CustomerStatus, 3);
-  tapAndExpectOnlyTheAnswer("on the way to pay");
+  tapAndExpectNothing("on the way to pay");
   agent.Speed = speed;
   ArriveToPay(1);
-  tapAndExpectOnlyTheAnswer("paid");
+  tapAndExpectNothing("paid");
   Seconds(CustomerScript::kCountUpSeconds + 0.1);
   EXPECT_EQ(Level().TotalCashEarned, 100);
   EXPECT_EQ(CashText(), "100/300");
+}
+
+// A press that began while the customer followed, held while it receives its box:
+// its release is only answered, with the button sound, the medium haptic and the
+// refilled shelf; no one is served twice and the assistant stays.
+TEST_F(Customers, APressHeldWhileTheCustomerReceivesItsBoxIsOnlyAnsweredAtItsRelease) {
+  StartLevel(2);
+  CustomerScript& customer = Customer(1);
+  Greet(1);
+  const glm::vec2 at = ScreenPointOf(customer.Object());
+  stages.input.State().Queue(engine::InputEvent::TouchDown(1, at));
+  Frames(1);
+  Player().StartSequence(customer.ReceiveTheBox());
+  ASSERT_EQ(customer.CustomerStatus, 3);
+  engine::SceneObject& gap = Manager().ShoesInSet_Parent->Child(0);
+  gap.SetActive(false);
+  engine::audio::Recorder().Clear();
+  engine::haptics::Recorder().Clear();
+  stages.input.State().Queue(engine::InputEvent::TouchUp(1, at));
+  Frames(1);
+  EXPECT_THAT(PlayedClips(), ::testing::ElementsAre("button"));
+  EXPECT_THAT(engine::haptics::Recorder().Played(), ::testing::ElementsAre(engine::HapticKind::MediumImpact));
+  EXPECT_TRUE(gap.ActiveSelf()) << "the shelf is refilled";
+  EXPECT_FALSE(Player().PlayerUnderMove);
+  EXPECT_EQ(Manager().SatsfiedPlayersCount, 1);
 }
 
 // The pause page holds game time: a payment's coins, its count-up and the cash

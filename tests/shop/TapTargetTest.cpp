@@ -276,8 +276,9 @@ TEST_F(TapTargets, APressRefusedAtItsStartIsNotAnsweredAtTheRelease) {
   }
 }
 
-// The release looks only at the flag: not at the game, and it leaves the flag set.
-TEST_F(TapTargets, TheReleaseNeitherAsksWhetherTheGameRunsNorClearsTheFlag) {
+// The release looks only at the flag, not at the game; the finger's lift then
+// leaves the target, which clears the flag, so no later refused press can act.
+TEST_F(TapTargets, TheReleaseLooksOnlyAtTheFlagAndTheLiftClearsIt) {
   StartLevel(2);
   ClickOnShoes& shoe = ShelfShoe(kShoe);
   const glm::vec2 at = ScreenPointOf(shoe.Object());
@@ -297,32 +298,51 @@ TEST_F(TapTargets, TheReleaseNeitherAsksWhetherTheGameRunsNorClearsTheFlag) {
   EXPECT_EQ(ButtonSounds(), 1);
   EXPECT_TRUE(WalksTo(*shoe.MyPositio));
 
-  // The flag is still set: a press refused now leaves it so, and the release acts.
+  // The lifted finger took the flag with it: a press refused now (the game stands
+  // still) is nothing at its release.
   Player().PlayerUnderMove = false;
   Press(at);
   GameManager::GameRunning = true;
   Release(at);
-  EXPECT_EQ(ButtonSounds(), 2);
-  EXPECT_TRUE(Player().PlayerUnderMove);
-  EXPECT_EQ(Haptics(), Medium(2));
+  EXPECT_EQ(ButtonSounds(), 1);
+  EXPECT_FALSE(Player().PlayerUnderMove);
+  EXPECT_EQ(Haptics(), Medium(1));
 }
 
-TEST_F(TapTargets, AStoragePressRefusedAfterAnAcceptedOneStillReleasesWithTheHapticAlone) {
-  StartLevel(2);
-  Carry(Carried::Box, 1);
-  Tap(Storage());
-  ASSERT_TRUE(WalksTo(*Storage().MyPositio));
-
-  // The box is gone and the storage place is empty: this press is refused, but
-  // the flag of the earlier one stands.
-  Player().PlayerHoldingBox = false;
-  Player().PlayerUnderMove = false;
-  Carry(Carried::Shoe, 2);
-  Tap(Storage());
-  EXPECT_EQ(Haptics(), Medium(2));
-  EXPECT_FALSE(Player().PlayerUnderMove) << "no walk: neither a box carried nor one stored";
-  EXPECT_FALSE(Player().PlayerHoldingShoe) << "the shoe is dropped all the same";
-  EXPECT_EQ(ButtonSounds(), 0);
+// A press that must be refused, on a target tapped earlier with another tapped
+// in between, does nothing at all: no walk, no sound, no haptic, no dropped shoe.
+TEST_F(TapTargets, APressRefusedOnATargetTappedEarlierDoesNothing) {
+  struct Case {
+    const char* what;
+    Target target;
+    std::function<void()> refuse; // makes the next press on the target one it must refuse
+    Carried carried;              // what the assistant holds for that press
+  };
+  const Case cases[] = {
+      {"an empty storage place with a shoe in hand", Target::Storage, [this] { Player().PlayerHoldingBox = false; },
+       Carried::Shoe},
+      {"a shelf shoe while paused", Target::Shoe, [] { GameManager::GameRunning = false; }, Carried::Shoe},
+      {"a shelf shoe after the result", Target::Shoe, [this] { Win(); }, Carried::Shoe},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartLevel(2);
+    Carry(c.target == Target::Storage ? Carried::Box : Carried::Nothing, 1);
+    Tap(TargetOf(c.target));
+    ASSERT_TRUE(WalksTo(*dynamic_cast<TapTarget&>(TargetOf(c.target)).MyPositio)) << "A was accepted";
+    Tap(ShelfShoe(kShoe == 1 ? 2 : 1)); // another target, B
+    Carry(c.carried, 3);
+    Player().PlayerUnderMove = false;
+    c.refuse();
+    engine::audio::Recorder().Clear();
+    engine::haptics::Recorder().Clear();
+    Tap(TargetOf(c.target));
+    EXPECT_FALSE(Player().PlayerUnderMove) << "no walk";
+    EXPECT_EQ(ButtonSounds(), 0);
+    EXPECT_TRUE(Haptics().empty());
+    EXPECT_TRUE(Player().PlayerHoldingShoe) << "the shoe stays in hand";
+    EXPECT_EQ(Player().PlayerHoldingShoeIndex, 3);
+  }
 }
 
 TEST_F(TapTargets, DraggingOffATargetBeforeTheReleaseDoesNothingEvenIfTheFingerComesBack) {
