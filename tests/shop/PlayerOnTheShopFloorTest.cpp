@@ -181,42 +181,30 @@ TEST_F(ShopFloorPlay, AtAnEmptyStorageTheBoxIsPutDownAfterAQuarterSecondWhileThe
       << "the assistant stands at world rotation (0, 0, 0)";
 }
 
-TEST_F(ShopFloorPlay, AFullStorageAndACarriedBoxSwapsNothingTheStoredBoxIsGone) {
-  StartLevel(2);
-  PickUpBox(4);
-  TapAndArrive(Storage().Object());
-  Seconds(0.3);
-  ASSERT_EQ(Storage().SavedBoxIndex, 4);
+// The stored box is discarded, index and all, when the carried one is put down
+// over it, so a second tap on the storage place within the quarter second cannot
+// take the discarded box back and lose the carried one.
+TEST_F(ShopFloorPlay, AFullStorageAndACarriedBoxSwapsNothingTheStoredBoxIsGoneAndNoTapLosesTheCarriedOne) {
+  for (const bool tappedAgain : {false, true}) {
+    SCOPED_TRACE(tappedAgain ? "tapped again during the put-down" : "left to put down");
+    StartLevel(2);
+    PickUpBox(4);
+    TapAndArrive(Storage().Object());
+    Seconds(0.3);
+    ASSERT_EQ(Storage().SavedBoxIndex, 4);
 
-  PickUpBox(1);
-  TapAndArrive(Storage().Object());
-  EXPECT_EQ(ShownShoe(*Storage().SavedBoxParent), 0) << "the stored box is discarded at once";
-  EXPECT_EQ(AssistantEquals(), 5);
-  Seconds(0.3);
-  EXPECT_EQ(ShownShoe(*Storage().SavedBoxParent), 1);
-  EXPECT_EQ(Storage().SavedBoxIndex, 1);
-  EXPECT_FALSE(Player().PlayerHoldingBox);
-  EXPECT_EQ(ShownShoe(BoxesInHand()), 0);
-}
-
-// The stored box is discarded when the carried one is put down over it, so a
-// second tap on the storage place within the quarter second cannot take the
-// discarded box back and lose the carried one.
-TEST_F(ShopFloorPlay, ASecondStorageTapWhileABoxIsPutDownOverAnotherLosesNoBox) {
-  StartLevel(2);
-  PickUpBox(4);
-  TapAndArrive(Storage().Object());
-  Seconds(0.3);
-  ASSERT_EQ(Storage().SavedBoxIndex, 4);
-
-  PickUpBox(1);
-  TapAndArrive(Storage().Object());
-  Tap(Storage().Object());
-  Seconds(0.3);
-  EXPECT_EQ(Storage().SavedBoxIndex, 1);
-  EXPECT_EQ(ShownShoe(*Storage().SavedBoxParent), 1);
-  EXPECT_FALSE(Player().PlayerHoldingBox);
-  EXPECT_EQ(ShownShoe(BoxesInHand()), 0);
+    PickUpBox(1);
+    TapAndArrive(Storage().Object());
+    EXPECT_EQ(ShownShoe(*Storage().SavedBoxParent), 0) << "the stored box is discarded at once";
+    EXPECT_EQ(Storage().SavedBoxIndex, 0);
+    EXPECT_EQ(AssistantEquals(), 5);
+    if (tappedAgain) Tap(Storage().Object());
+    Seconds(0.3);
+    EXPECT_EQ(ShownShoe(*Storage().SavedBoxParent), 1);
+    EXPECT_EQ(Storage().SavedBoxIndex, 1);
+    EXPECT_FALSE(Player().PlayerHoldingBox);
+    EXPECT_EQ(ShownShoe(BoxesInHand()), 0);
+  }
 }
 
 TEST_F(ShopFloorPlay, EmptyHandsTakeTheStoredBoxAndTheLastChosenPackedBoxIsHidden) {
