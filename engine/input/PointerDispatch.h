@@ -30,10 +30,11 @@
 // and leaving again gives it again. When it is released, wherever, the object
 // where the press began gets OnPressReleased; a leave on the release frame comes
 // before the release, and a release over the object is followed by its leave: a
-// finger that lifts has left it, so nothing a press set on it outlives the tap. A press taken away (its touch cancelled: a system gesture,
-// a call) ends with OnPointerLeft, if the pointer was still over the object, and
-// no release: no button clicks, no target is tapped. Only active components are
-// called, in their order on the object; a call may hide, switch off or remove anything.
+// finger that lifts has left it, so nothing a press set on it outlives the tap.
+// A press taken away (its touch cancelled: a system gesture, a call) ends with
+// OnPointerLeft, if the pointer was still over the object, and no release: no
+// button clicks, no target is tapped. Only active components are called, in their
+// order on the object; a call may hide, switch off or remove anything.
 // An object removed in between (its handle reads none) gets nothing more, and a
 // scene load drops the press under way.
 //

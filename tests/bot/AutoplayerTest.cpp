@@ -15,6 +15,7 @@
 #include "bot/Autoplayer.h"
 #include "bot/LevelRecorder.h"
 #include "engine/core/Random.h"
+#include "engine/nav/NavAgent.h"
 #include "engine/ui/UIRect.h"
 #include "game/GameManager.h"
 #include "game/LevelController.h"
@@ -131,6 +132,21 @@ TEST_F(AutoplayerTest, AShoeInHandWithNoOneToServeIsPackedPickedUpOnceTheBoxTake
   EXPECT_EQ(ShownShoe(At("ShopFloor/Storage/Rack/Boxes")), 3);
   EXPECT_EQ(ShownShoe(At("ShopFloor/Assistant/Hands/Boxes")), 0);
   EXPECT_EQ(ShownShoe(At("ShopFloor/PackingTable/ReadyBoxes1")), 0);
+}
+
+// A walk still under way 10 s after its tap is held up: the bot counts it, once,
+// and looks again as a person would tap again.
+TEST_F(AutoplayerTest, AWalkStillUnderWayTenSecondsAfterItsTapIsCountedHeldUpOnce) {
+  StartEmptyShop(2);
+  HoldShoe("Sandal");
+  engine::NavAgent& walker = *At("ShopFloor/Assistant").GetComponent<engine::NavAgent>();
+  walker.Speed = 0.05F; // a walk to the table takes far longer than 10 s
+  Autoplayer player({.skill = 1.0, .seed = 3, .step = kStep});
+  PlayWith(player, 60 * 9);
+  ASSERT_EQ(player.TapCount(), 1U);
+  EXPECT_EQ(player.HeldUpCount(), 0U) << "9 s is not held up yet";
+  PlayWith(player, 60 * 2);
+  EXPECT_EQ(player.HeldUpCount(), 1U);
 }
 
 TEST_F(AutoplayerTest, WithTheStoragePlaceFullAShoeInHandWithNoOneToServeStaysOffTheTable) {

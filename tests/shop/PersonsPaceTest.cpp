@@ -162,12 +162,22 @@ TEST_P(MarkersInACrowd, EveryMarkerIsReachedWithAFollowerBehindAndEveryCustomerI
       markers.push_back(marker);
   ASSERT_GE(markers.size(), 10U);
   engine::NavAgent& agent = *player.Object().GetComponent<engine::NavAgent>();
+  const engine::NavAgent& follows = *follower.Object().GetComponent<engine::NavAgent>();
+  // How near the assistant the follower's walks were aimed: never at its own spot.
+  float nearestAim = 100.0F;
   for (const engine::SceneObject* marker : markers) {
     SCOPED_TRACE(marker->Name());
     ASSERT_TRUE(agent.SetDestination(marker->Position()));
-    EXPECT_TRUE(runner.RunUntil([&] { return !agent.HasPath(); }, kWalkLimit));
+    EXPECT_TRUE(runner.RunUntil(
+        [&] {
+          if (follows.HasPath())
+            nearestAim = std::min(nearestAim, glm::distance(follows.Destination(), player.Object().Position()));
+          return !agent.HasPath();
+        },
+        kWalkLimit));
     EXPECT_LE(glm::distance(player.Object().Position(), marker->Position()), PlayerController::kArrivalDistance);
   }
+  EXPECT_GE(nearestAim, 2.0F * engine::NavAgent::kDefaultRadius);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, MarkersInACrowd, ::testing::Range(1, 11),
