@@ -75,7 +75,7 @@ private:
 
   Handle<SceneObject> pressed_;
   Handle<UIButton> button_;
-  bool over_ = false; // the pointer is over the pressed object's collider
+  bool over_ = false;              // the pointer is over the pressed object's collider
   std::vector<CanvasItem> canvas_; // the hit test's scratch, kept so a tap allocates nothing
 };
 
