@@ -178,7 +178,9 @@ TEST_F(Canvas, AnElementIsDrawnAndTappedWhereItsTransformMovesItAndItsChildrenWi
     EXPECT_TRUE(rect.Holds(drawnMiddle));
     EXPECT_FLOAT_EQ(rect.ScreenCentre().x, drawnMiddle.x);
     EXPECT_FLOAT_EQ(rect.ScreenCentre().y, drawnMiddle.y);
-    if (c.panelAt.x != 0.0F) EXPECT_FALSE(rect.Holds(c.screen * 0.5F)) << "nothing is left to tap where it stood";
+    if (c.panelAt.x != 0.0F) {
+      EXPECT_FALSE(rect.Holds(c.screen * 0.5F)) << "nothing is left to tap where it stood";
+    }
   }
 
   // A broken tween's NaN or infinity moves nothing.
@@ -323,10 +325,11 @@ TEST_F(Canvas, ALayerOutsideItsRangeIsNamedAtCreationAndClamped) {
       badge->GetComponent<UIRect>()->Layer = c.layer;
     }
     EXPECT_EQ(badge->GetComponent<UIRect>()->Layer, c.kept);
-    if (c.message != nullptr)
+    if (c.message != nullptr) {
       EXPECT_THAT(log.Texts(), ::testing::ElementsAre(c.message));
-    else
+    } else {
       EXPECT_THAT(log.Texts(), ::testing::IsEmpty());
+    }
     world.Remove(*badge);
     Frames(1);
   }
