@@ -97,11 +97,14 @@ struct Eye {
   }
 };
 
+// A button is there to tap once it is drawn with some size: not while it pops in from nothing.
 Spot ButtonSpot(const engine::SceneObject* object) {
   Spot spot;
   if (!Shown(object)) return spot;
   if (const auto* rect = object->GetComponent<engine::UIRect>()) {
-    spot.shown = true;
+    const glm::vec2 size = engine::screen::Size();
+    const engine::UIRect::Rect drawn = rect->ShownRect(size.x, size.y);
+    spot.shown = drawn.width > 0.0F && drawn.height > 0.0F;
     spot.screen = rect->ScreenCentre();
   }
   return spot;
