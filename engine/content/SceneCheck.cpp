@@ -1,6 +1,8 @@
 #include "engine/content/SceneCheck.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 #include <optional>
 
 #include <fmt/format.h>
@@ -159,8 +161,14 @@ void CheckPlaced(const SceneDocument& scene, const Template* layout, const Scene
     // What the build says is this check's to report, once, with the file.
     const CaptureSink said;
     built = navigation.EnsureBuilt(world);
-    for (const CaptureSink::Line& line : said.Lines())
-      if (line.level == LogLevel::Error) faults.push_back(fmt::format("{}{}: {}", scene.file, with, line.text));
+    for (const CaptureSink::Line& line : said.Lines()) {
+      if (line.level != LogLevel::Error) continue;
+      // The check's world has no scene name: the file stands for it.
+      std::string text = line.text;
+      for (const auto& [unnamed, plain] : {std::pair{"scene '': ", ""}, std::pair{"scene '' ", "the scene "}})
+        if (const auto at = text.find(unnamed); at != std::string::npos) text.replace(at, std::strlen(unnamed), plain);
+      faults.push_back(fmt::format("{}{}: {}", scene.file, with, text));
+    }
   }
   if (built) {
     for (const Marker& marker : markers) {

@@ -619,7 +619,7 @@ TEST_F(SceneFiles, AFloorTheMeshRefusesIsNamedByTheValidator) {
     {"type": "NavMeshSurface", "fields": {"Size": [1000, 0, 1000]}}]}]})");
   const std::vector<std::string> faults = content.ValidateAll();
   ASSERT_EQ(faults.size(), 1U) << ::testing::PrintToString(faults);
-  EXPECT_THAT(faults[0], HasSubstr("scenes/Hall.json: navigation: scene '': surface 'Hall' stretches the mesh's grid "
+  EXPECT_THAT(faults[0], HasSubstr("scenes/Hall.json: navigation: surface 'Hall' stretches the mesh's grid "
                                    "to 10002 x 10002 cells, past the budget of 250000 cells"));
 }
 
