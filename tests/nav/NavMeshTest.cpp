@@ -223,6 +223,8 @@ TEST_F(NavMeshTest, AFloorOrObstacleBeyondTheBuildsLimitsIsRefusedOnceByName) {
        "surface 'Faraway' reaches (1e+38, 0, -1), past the 10000"},
       {"an obstacle of 1e38", "Monolith", {0, 0, 0}, {1, 1, 1}, {1e38F, 1, 1}, true,
        "obstacle 'Monolith' reaches (-5e+37, -0.5, -0.5), past the 10000"},
+      {"an obstacle as tall as a float goes", "Tower", {0, 0, 0}, {1, 1, 1}, {1, 1e38F, 1}, true,
+       "obstacle 'Tower' reaches (-0.5, -5e+37, -0.5), past the 10000"},
       {"an obstacle scaled without end", "Endless", {0, 0, 0}, {kInf, 1, 1}, {1, 1, 1}, true,
        "obstacle 'Endless' has a position, turn or scale that is not a finite number; no mesh is built"},
       {"a floor of 1000", "Hall", {0, 0, 0}, {1, 1, 1}, {1000, 0, 1000}, false,
