@@ -182,7 +182,10 @@ void PileOfBodiesFrame(benchmark::State& state) {
   state.counters["worst_frame_ms"] = worst;
   state.counters["frame_ms"] = total / (static_cast<double>(state.iterations()) * 60.0);
 }
-BENCHMARK(PileOfBodiesFrame)->Arg(engine::content::kMaxRigidBodies / 2)->Arg(engine::content::kMaxRigidBodies)->Arg(2 * engine::content::kMaxRigidBodies)
+BENCHMARK(PileOfBodiesFrame)
+    ->Arg(engine::content::kMaxRigidBodies / 2)
+    ->Arg(engine::content::kMaxRigidBodies)
+    ->Arg(2 * engine::content::kMaxRigidBodies)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

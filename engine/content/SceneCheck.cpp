@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 #include <optional>
+#include <utility>
 
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
@@ -217,8 +217,8 @@ std::string CheckBudgets(const SceneDocument& scene) {
   auto past = [&](int mine, int placed, const std::string& from, int budget, const char* what) -> std::string {
     if (mine + placed <= budget) return {};
     const std::string of = placed > 0 ? fmt::format(" and {} of template '{}'", placed, from) : "";
-    return fmt::format("{}: {} {} ({} of its own{}), past the budget of {} a scene may have", scene.file,
-                       mine + placed, what, mine, of, budget);
+    return fmt::format("{}: {} {} ({} of its own{}), past the budget of {} a scene may have", scene.file, mine + placed,
+                       what, mine, of, budget);
   };
   std::string bodies = past(own.bodies, most.bodies, mostBodies, kMaxRigidBodies, "rigid bodies");
   if (!bodies.empty()) return bodies;

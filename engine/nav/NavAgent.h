@@ -33,7 +33,7 @@ class NavAgent : public Component {
 public:
   static void Describe(TypeBuilder<NavAgent>& type);
 
-  static constexpr float kDefaultRadius = 0.3F; // what a walker takes up unless a scene says
+  static constexpr float kDefaultRadius = 0.3F;    // what a walker takes up unless a scene says
   static constexpr float kOffFloorDistance = 0.1F; // world units, 3D: a target farther off the floor is said
 
   // Scene settings.

@@ -647,14 +647,14 @@ TEST_F(SceneFiles, AScenePastTheBudgetOfBodiesOrAgentsIsRefusedAtValidationAndAt
     const char* what;
     const char* type;
     int own;
-    int placed; // in a template the scene names; 0 for none
+    int placed;          // in a template the scene names; 0 for none
     const char* message; // empty: within the budgets
   };
   const Case cases[] = {
       {"bodies at the budget", "RigidBody", content::kMaxRigidBodies, 0, ""},
       {"a body past the budget", "RigidBody", content::kMaxRigidBodies + 1, 0,
        "scenes/Busy.json: 65 rigid bodies (65 of its own), past the budget of 64 a scene may have"},
-      {"bodies the layout brings past it", "RigidBody", 40, 25, 
+      {"bodies the layout brings past it", "RigidBody", 40, 25,
        "scenes/Busy.json: 65 rigid bodies (40 of its own and 25 of template 'Crowd'), past the budget of 64"},
       {"agents at the budget, some in the layout", "NavAgent", 60, 4, ""},
       {"an agent past the budget", "NavAgent", 1, content::kMaxNavAgents,

@@ -470,12 +470,15 @@ TEST_F(NavAgentTest, AWalkThatCannotReachItsPointIsSaidOncePerAgent) {
   const Case cases[] = {
       {"a point on the floor", {3.0F, kFloorY, 2.0F}, nullptr},
       {"a point just off the floor's edge, within reach", {7.0F - 0.3F + 0.08F, kFloorY, 0.0F}, nullptr},
-      {"a point off the floor", {9.0F, kFloorY, 0.0F},
+      {"a point off the floor",
+       {9.0F, kFloorY, 0.0F},
        "navigation: agent 'Customer' was sent to (9, 0.37, 0), 2.30 off the floor; it walks to the floor's nearest "
        "point (6.70, 0.37, 0.00) and comes no nearer"},
-      {"a point as far as a float goes", {3e38F, kFloorY, 0.0F},
+      {"a point as far as a float goes",
+       {3e38F, kFloorY, 0.0F},
        "navigation: agent 'Customer' cannot go to (3e+38, 0.37, 0): no mesh lies near it"},
-      {"a point on floor its own does not join", {20.0F, kFloorY, 0.0F},
+      {"a point on floor its own does not join",
+       {20.0F, kFloorY, 0.0F},
        "navigation: no floor joins 'Customer' to (20, 0.37, 0); it walks to the nearest point it can reach, (6.70, "
        "0.37, 0.00), 13.30 short of it"},
   };

@@ -203,36 +203,81 @@ TEST_F(NavMeshTest, AnImpossibleBoxIsNamedAndLeftOut) {
 // with the limit it passes, once, and the scene is not built again at each need.
 struct HostileCase {
   const char* what;
-  const char* name;     // the object named
-  glm::vec3 position;   // of the hostile object
-  glm::vec3 scale;      // of the hostile object
-  glm::vec3 size;       // of its box
-  bool obstacle;        // else an extra floor
-  const char* message;  // the end of the line
+  const char* name;    // the object named
+  glm::vec3 position;  // of the hostile object
+  glm::vec3 scale;     // of the hostile object
+  glm::vec3 size;      // of its box
+  bool obstacle;       // else an extra floor
+  const char* message; // the end of the line
 };
 
 TEST_F(NavMeshTest, AFloorOrObstacleBeyondTheBuildsLimitsIsRefusedOnceByName) {
   constexpr float kInf = std::numeric_limits<float>::infinity();
   const HostileCase cases[] = {
-      {"a floor of 1e30", "Vast", {0, 0, 0}, {1, 1, 1}, {1e30F, 0, 1e30F}, false,
+      {"a floor of 1e30",
+       "Vast",
+       {0, 0, 0},
+       {1, 1, 1},
+       {1e30F, 0, 1e30F},
+       false,
        "surface 'Vast' reaches (-5e+29, 0, -5e+29), past the 10000 world units from the origin on each axis that a "
        "floor or obstacle may reach; no mesh is built"},
-      {"a floor scaled 1e30", "Stretched", {0, 0, 0}, {1e30F, 1, 1}, {2, 0, 2}, false,
+      {"a floor scaled 1e30",
+       "Stretched",
+       {0, 0, 0},
+       {1e30F, 1, 1},
+       {2, 0, 2},
+       false,
        "surface 'Stretched' reaches (-1e+30, 0, -1), past the 10000"},
-      {"a floor centred at 1e38", "Faraway", {1e38F, 0, 0}, {1, 1, 1}, {2, 0, 2}, false,
+      {"a floor centred at 1e38",
+       "Faraway",
+       {1e38F, 0, 0},
+       {1, 1, 1},
+       {2, 0, 2},
+       false,
        "surface 'Faraway' reaches (1e+38, 0, -1), past the 10000"},
-      {"an obstacle of 1e38", "Monolith", {0, 0, 0}, {1, 1, 1}, {1e38F, 1, 1}, true,
+      {"an obstacle of 1e38",
+       "Monolith",
+       {0, 0, 0},
+       {1, 1, 1},
+       {1e38F, 1, 1},
+       true,
        "obstacle 'Monolith' reaches (-5e+37, -0.5, -0.5), past the 10000"},
-      {"an obstacle as tall as a float goes", "Tower", {0, 0, 0}, {1, 1, 1}, {1, 1e38F, 1}, true,
+      {"an obstacle as tall as a float goes",
+       "Tower",
+       {0, 0, 0},
+       {1, 1, 1},
+       {1, 1e38F, 1},
+       true,
        "obstacle 'Tower' reaches (-0.5, -5e+37, -0.5), past the 10000"},
-      {"an obstacle scaled without end", "Endless", {0, 0, 0}, {kInf, 1, 1}, {1, 1, 1}, true,
+      {"an obstacle scaled without end",
+       "Endless",
+       {0, 0, 0},
+       {kInf, 1, 1},
+       {1, 1, 1},
+       true,
        "obstacle 'Endless' has a position, turn or scale that is not a finite number; no mesh is built"},
-      {"a floor of 1000", "Hall", {0, 0, 0}, {1, 1, 1}, {1000, 0, 1000}, false,
+      {"a floor of 1000",
+       "Hall",
+       {0, 0, 0},
+       {1, 1, 1},
+       {1000, 0, 1000},
+       false,
        "surface 'Hall' stretches the mesh's grid to 10002 x 10002 cells, past the budget of 250000 cells (a floor "
        "of 50 by 50 world units at cell size 0.1); no mesh is built"},
-      {"an obstacle scaled 1000", "Crate", {0, 0, 0}, {1000, 1, 1000}, {1, 1, 1}, true,
+      {"an obstacle scaled 1000",
+       "Crate",
+       {0, 0, 0},
+       {1000, 1, 1000},
+       {1, 1, 1},
+       true,
        "obstacle 'Crate' stretches the mesh's grid to 10002 x 10002 cells"},
-      {"a far floor that widens the grid", "Annex", {0, 0, 400}, {1, 1, 1}, {2, 0, 2}, false,
+      {"a far floor that widens the grid",
+       "Annex",
+       {0, 0, 400},
+       {1, 1, 1},
+       {2, 0, 2},
+       false,
        "surface 'Annex' stretches the mesh's grid to 142 x 4072 cells"},
   };
   for (const HostileCase& hostile : cases) {
@@ -254,10 +299,9 @@ TEST_F(NavMeshTest, AFloorOrObstacleBeyondTheBuildsLimitsIsRefusedOnceByName) {
     EXPECT_FALSE(navigation.NearestPoint(world, {0.0F, kFloorY, 0.0F}).has_value());
     AddAgent("Walker", {0.0F, kFloorY, 0.0F});
     runner.RunFrames(3);
-    EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(),
-                            [&](const CaptureSink::Line& line) {
-                              return line.text.find(hostile.message) != std::string::npos;
-                            }),
+    EXPECT_EQ(std::count_if(
+                  log.Lines().begin(), log.Lines().end(),
+                  [&](const CaptureSink::Line& line) { return line.text.find(hostile.message) != std::string::npos; }),
               1);
   }
 }
