@@ -159,9 +159,9 @@ void CheckPlaced(const SceneDocument& scene, const Template* layout, const Scene
   bool built = false;
   {
     // What the build says is this check's to report, once, with the file.
-    const CaptureSink said;
+    const CaptureSink heard;
     built = navigation.EnsureBuilt(world);
-    for (const CaptureSink::Line& line : said.Lines()) {
+    for (const CaptureSink::Line& line : heard.Lines()) {
       if (line.level != LogLevel::Error) continue;
       // The check's world has no scene name: the file stands for it.
       std::string text = line.text;
