@@ -135,8 +135,8 @@ bool HasFloorOrObstacle(const SceneDocument& document) {
 }
 
 // The scene with `layout` (when not null) placed in it: its mesh, and every marker.
-// A marker of the scene's own is said once, with the first layout it fails with;
-// `said` keeps which.
+// A marker of the scene's own, or a refusal of its mesh, is said once, with the
+// first layout it fails with; `said` keeps which.
 void CheckPlaced(const SceneDocument& scene, const Template* layout, const SceneRules& rules,
                  std::vector<std::string>& faults, std::vector<std::string>& said) {
   const SceneDocument* placed = layout != nullptr ? DocumentOf(*layout) : nullptr;
@@ -167,6 +167,9 @@ void CheckPlaced(const SceneDocument& scene, const Template* layout, const Scene
       std::string text = line.text;
       for (const auto& [unnamed, plain] : {std::pair{"scene '': ", ""}, std::pair{"scene '' ", "the scene "}})
         if (const auto at = text.find(unnamed); at != std::string::npos) text.replace(at, std::strlen(unnamed), plain);
+      // A refusal the scene's own floor earns is the same with every layout: said once.
+      if (std::find(said.begin(), said.end(), text) != said.end()) continue;
+      said.push_back(text);
       faults.push_back(fmt::format("{}{}: {}", scene.file, with, text));
     }
   }

@@ -614,13 +614,21 @@ TEST_F(SceneFiles, ValidationPlacesEachLayoutAndNamesEveryMarkerOffTheFloorOnce)
   EXPECT_TRUE(content.ValidateAll().empty());
 }
 
-TEST_F(SceneFiles, AFloorTheMeshRefusesIsNamedByTheValidator) {
+// Once, though the scene is built with each of its two layouts.
+TEST_F(SceneFiles, AFloorTheMeshRefusesIsNamedByTheValidatorOnce) {
   Write("scenes/Hall.json", R"({"objects": [{"name": "Hall", "components": [
-    {"type": "NavMeshSurface", "fields": {"Size": [1000, 0, 1000]}}]}]})");
-  const std::vector<std::string> faults = content.ValidateAll();
+    {"type": "NavMeshSurface", "fields": {"Size": [1000, 0, 1000]}},
+    {"type": "Gadget", "fields": {"Levels": [{"template": "Near"}, {"template": "Far"}]}}]}]})");
+  Write("templates/Near.json", Layout(1.0F));
+  Write("templates/Far.json", Layout(5.0F));
+  content::SceneRules rules;
+  rules.layoutFields = {"Gadget.Levels"};
+  const std::vector<std::string> faults = content.ValidateAll(rules);
   ASSERT_EQ(faults.size(), 1U) << ::testing::PrintToString(faults);
-  EXPECT_THAT(faults[0], HasSubstr("scenes/Hall.json: navigation: surface 'Hall' stretches the mesh's grid "
-                                   "to 10002 x 10002 cells, past the budget of 250000 cells"));
+  EXPECT_THAT(
+      faults[0],
+      HasSubstr("scenes/Hall.json (with layout 'Near' placed): navigation: surface 'Hall' stretches the mesh's grid "
+                "to 10002 x 10002 cells, past the budget of 250000 cells"));
 }
 
 // Objects with a rigid body or an agent: `own` of the scene's, `placed` of a template it names.
