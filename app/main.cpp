@@ -40,6 +40,7 @@
 #include "engine/platform/desktop/DesktopBackend.h"
 #include "engine/platform/desktop/Screenshot.h"
 #include "engine/time/FixedStepRunner.h"
+#include "game/ContentRules.h"
 #include "game/GameData.h"
 #include "game/SaveData.h"
 #include "game/SaveFile.h"
@@ -76,7 +77,7 @@ constexpr double kScreenshotSeconds = 3.0;
 constexpr double kLevelGiveUpSeconds = 900.0;
 
 int Validate(engine::content::ContentFolder& content) {
-  const std::vector<std::string> faults = content.ValidateAll();
+  const std::vector<std::string> faults = content.ValidateAll(game::ContentRules());
   for (const std::string& fault : faults) engine::log::Error(fault);
   if (!faults.empty()) {
     engine::log::Error(fmt::format("validate: {} broken file(s) in {}", faults.size(), content.Root().string()));

@@ -393,6 +393,12 @@ void Navigation::Walk(NavAgent& agent) {
           impl.query->findPath(start, ref, &from.x, &onMesh.x, &impl.filter, path.data(), &count, kMaxPathPolys)) &&
       count > 0 && path[static_cast<std::size_t>(count - 1)] != ref &&
       impl.NearestReachable(start, from, ref, onMesh)) {
+    if (agent.FirstTime(NavAgent::kSaidUnreachable))
+      log::Error(fmt::format("navigation: no floor joins '{}' to ({}, {}, {}); it walks to the nearest point it can "
+                             "reach, ({:.2f}, {:.2f}, {:.2f}), {:.2f} short of it",
+                             agent.Object().Name(), agent.destination_.x, agent.destination_.y, agent.destination_.z,
+                             onMesh.x, impl.FloorHeight(onMesh), onMesh.z,
+                             std::hypot(onMesh.x - agent.meshTarget_.x, onMesh.z - agent.meshTarget_.z)));
     agent.meshTarget_ = onMesh;
     agent.destination_ = glm::vec3(onMesh.x, impl.FloorHeight(onMesh), onMesh.z);
   }

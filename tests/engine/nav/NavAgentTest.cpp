@@ -458,6 +458,53 @@ TEST_F(NavAgentTest, EachRefusalIsSaidOnceHoweverOftenItIsAskedAgain) {
   EXPECT_EQ(count("navigation: the crowd is full (64 agents)"), 1);
 }
 
+// A walk that can never reach its point still walks as near as the floor allows;
+// whatever waits for it to arrive there would wait for ever, so the agent says so,
+// once, however often it is sent again (a follower is, every frame).
+TEST_F(NavAgentTest, AWalkThatCannotReachItsPointIsSaidOncePerAgent) {
+  struct Case {
+    const char* what;
+    glm::vec3 target;
+    const char* said; // nullptr: nothing is said
+  };
+  const Case cases[] = {
+      {"a point on the floor", {3.0F, kFloorY, 2.0F}, nullptr},
+      {"a point just off the floor's edge, within reach", {7.0F - 0.3F + 0.08F, kFloorY, 0.0F}, nullptr},
+      {"a point off the floor",
+       {9.0F, kFloorY, 0.0F},
+       "navigation: agent 'Customer' was sent to (9, 0.37, 0), 2.30 off the floor; it walks to the floor's nearest "
+       "point (6.70, 0.37, 0.00) and comes no nearer"},
+      {"a point as far as a float goes",
+       {3e38F, kFloorY, 0.0F},
+       "navigation: agent 'Customer' cannot go to (3e+38, 0.37, 0): no mesh lies near it"},
+      {"a point on floor its own does not join",
+       {20.0F, kFloorY, 0.0F},
+       "navigation: no floor joins 'Customer' to (20, 0.37, 0); it walks to the nearest point it can reach, (6.70, "
+       "0.37, 0.00), 13.30 short of it"},
+  };
+  for (const Case& walk : cases) {
+    SCOPED_TRACE(walk.what);
+    world.Scenes().Add("Shop", [this](World&) {
+      AddFloor();
+      SceneObject& island = world.CreateObject("Island");
+      island.SetPosition({20.0F, kFloorY, 0.0F});
+      island.AddComponent<NavMeshSurface>().Size = {3.0F, 0.0F, 3.0F};
+    });
+    ASSERT_TRUE(world.LoadSceneNow("Shop"));
+    log.Clear();
+    NavAgent& agent = AddAgent("Customer", {0.0F, kFloorY, 0.0F});
+    for (int frame = 0; frame < 30; ++frame) {
+      agent.SetDestination(walk.target);
+      runner.Step();
+    }
+    const auto said = std::count_if(log.Lines().begin(), log.Lines().end(), [&](const CaptureSink::Line& line) {
+      return walk.said != nullptr && line.text.find(walk.said) != std::string::npos;
+    });
+    EXPECT_EQ(said, walk.said != nullptr ? 1 : 0);
+    EXPECT_EQ(log.Lines().size(), walk.said != nullptr ? 1U : 0U) << ::testing::PrintToString(log.Texts());
+  }
+}
+
 TEST_F(NavAgentTest, AnInactiveAgentRefusesADestination) {
   AddFloor();
   NavAgent& agent = AddAgent("Resting", {0.0F, kFloorY, 0.0F});
