@@ -20,6 +20,26 @@
 //   9. removals     everything removed this frame goes; handles to it read none
 //  10. scene load   a load asked for this frame replaces the scene
 //
+// Switched off. When an object stops being active in the scene (itself or an
+// ancestor switched off), what the engine runs for it goes one of two ways: what
+// is under way is finished now, what has not begun never begins.
+//   - A tween under way settles at once: a one-shot one jumps to its end and
+//     completes (its last step and its completion callback, to whichever object
+//     receives it, switched off or not); a ping-pong one returns to where it began
+//     and ends. So an element hidden mid-animation and shown again animates afresh
+//     from its designed values and never drifts.
+//   - A tween still in its delay never begins: it ends without a step or a
+//     completion, and a "from" request gives back the values it had set aside, so
+//     the object rests at its designed values. A tween asked for while its object
+//     is off meets the same rule at the next tween step (with no delay, it
+//     completes there).
+//   - A delayed call runs only on an active component: one that falls due while its
+//     component is off (its object, or the component itself) is dropped, not kept
+//     for later; one due after it is back on runs as usual. So a sequence of
+//     delayed calls stops at the first one that finds its component off.
+//   - Timed sequences and delayed removals are not switched off: they run on, by
+//     game time, until they end or their host is removed.
+//
 // Structural changes are safe at any point: objects made during a frame take part
 // from the next frame's start steps, removals wait for step 9, loads for step 10.
 // A walk over children (creation, activation, deactivation, removal) goes over the
