@@ -293,7 +293,9 @@ TEST_F(Lifecycle, ALongFrameIsSimulatedInEqualStepsNoLongerThanTheDefaultAtItsPl
     w.Frame(c.frame);
     const float game = w.GetClock().DeltaTime();
     ASSERT_EQ(probe.given.size(), c.steps);
-    if (c.steps == 1) EXPECT_EQ(probe.given.front(), game) << "one step of the whole frame, not a rounded part";
+    if (c.steps == 1) {
+      EXPECT_EQ(probe.given.front(), game) << "one step of the whole frame, not a rounded part";
+    }
     float sum = 0.0F;
     for (std::size_t i = 0; i < c.steps; ++i) {
       EXPECT_EQ(probe.given[i], probe.given.front()) << "equal parts";
@@ -301,7 +303,9 @@ TEST_F(Lifecycle, ALongFrameIsSimulatedInEqualStepsNoLongerThanTheDefaultAtItsPl
       sum += probe.given[i];
     }
     EXPECT_NEAR(sum, game, game * 1e-5F);
-    if (c.steps < static_cast<std::size_t>(World::kMostSimulationSteps)) EXPECT_LE(probe.given.front(), kMax * 1.0001F);
+    if (c.steps < static_cast<std::size_t>(World::kMostSimulationSteps)) {
+      EXPECT_LE(probe.given.front(), kMax * 1.0001F);
+    }
     EXPECT_EQ(w.GetClock().SimulationDeltaTime(), game) << "outside the simulation it is the frame's time";
     w.RemoveStage(probe);
   }
