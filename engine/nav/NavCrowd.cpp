@@ -300,7 +300,7 @@ void Navigation::Step(World& world) {
     // The first step after a load builds the mesh, so the first tap does not wait for it.
     if (impl.agents.empty() || impl.failureLogged || !EnsureBuilt(world)) return;
   }
-  const float dt = world.GetClock().DeltaTime();
+  const float dt = world.GetClock().SimulationDeltaTime();
   for (Impl::Entry& entry : impl.agents) {
     NavAgent& agent = *entry.agent;
     if (!agent.IsActive()) continue;

@@ -16,7 +16,10 @@
 // Heights: the mesh surface floats up to a cell height above the floor it was built
 // from; every point this class hands out (NearestPoint, an agent's position and
 // destination) is put back on the floor's own height, read from the surface below.
-// The crowd advances by game time, so a time scale of 0 holds every agent.
+// The crowd advances by game time, so a time scale of 0 holds every agent, and by
+// one simulation step at a time (Clock::SimulationDeltaTime), never by more than
+// the default step however long the frame: a walker stepped over half a second
+// swings about its destination and never arrives.
 //
 // Sharing the floor. Only walkers are in the crowd; a character standing still is
 // out of it, and walkers step round it (NavAgent.h). Walkers steer round each other

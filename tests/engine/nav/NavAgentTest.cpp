@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -84,6 +85,38 @@ TEST_F(NavAgentTest, WalksAtItsSpeedOnGameTimeAndATimeScaleOfZeroHoldsIt) {
   runner.RunFor(2.0); // one game second at 2 units a second
   EXPECT_NEAR(agent.Object().Position().x, -3.0F, 0.1F);
   EXPECT_NEAR(glm::length(agent.Velocity()), 2.0F, 0.05F);
+}
+
+// The crowd never steps over more than the default step: a walker handed half a
+// second at once would swing about its marker and never arrive.
+TEST_F(NavAgentTest, AWalkArrivesAtTheSameTimeWhateverTheFrameTime) {
+  AddShop();
+  const glm::vec3 marker{0.5F, kFloorY, kShelfCenter.z + kShelfSize.z * 0.5F + 0.4F}; // behind the shelf
+  const auto walk = [&](float frame) {
+    NavAgent& agent = AddAgent("Customer", {0.0F, kFloorY, -2.0F});
+    EXPECT_TRUE(agent.SetDestination(marker));
+    const FixedStepRunner frames(world, frame);
+    const double began = world.GetClock().Time();
+    const bool ended = frames.RunUntil([&] { return !agent.HasPath(); }, 20.0);
+    const double took = world.GetClock().Time() - began;
+    const glm::vec3 at = agent.Object().Position();
+    world.Remove(agent.Object());
+    runner.Step();
+    return std::make_tuple(ended, took, at);
+  };
+  const auto [ends, took, at] = walk(FixedStepRunner::kDefaultStep);
+  ASSERT_TRUE(ends);
+  ASSERT_GT(took, 3.0) << "round the shelf";
+  for (const float frame : {0.1F, 0.25F, 0.5F, 1.0F}) {
+    SCOPED_TRACE(::testing::Message() << "frames of " << frame << " s");
+    const auto [coarseEnds, coarseTook, coarseAt] = walk(frame);
+    ASSERT_TRUE(coarseEnds);
+    EXPECT_NEAR(coarseTook, took, frame) << "within the frame that saw it arrive";
+    EXPECT_NEAR(coarseAt.x, marker.x, kArrival);
+    EXPECT_NEAR(coarseAt.z, marker.z, kArrival);
+    EXPECT_NEAR(coarseAt.x, at.x, 0.02F);
+    EXPECT_NEAR(coarseAt.z, at.z, 0.02F);
+  }
 }
 
 TEST_F(NavAgentTest, TurnsTowardItsMotionAboutYAtItsTurningSpeed) {
