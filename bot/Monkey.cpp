@@ -18,12 +18,12 @@ namespace {
 // Chances per frame at 60 frames a second; a person's rates, sped up.
 constexpr double kGestureWhileIdle = 1.0 / 12.0;  // about five gestures a second
 constexpr double kGestureOverAnother = 1.0 / 200; // a second hand joins one under way
-constexpr double kGestureWhenAssisted = 1.0 / 300;
-constexpr double kPause = 1.0 / 900;      // about every 15 s of play
-constexpr double kFocusLoss = 1.0 / 1500; // about every 25 s
+constexpr double kGestureWhenAssisted = 1.0 / 1200;
+constexpr double kPause = 1.0 / 1800;     // about every 30 s of play
+constexpr double kFocusLoss = 1.0 / 2400; // about every 40 s
 constexpr double kOnPausePage = 1.0 / 40; // its buttons, about two thirds of a second in
 constexpr double kOnResultPage = 1.0 / 50;
-constexpr double kChooseLayout = 0.5; // share of its own reloads that set the layout first
+constexpr double kChooseLayout = 0.5; // share of results and restarts after which it sets the layout
 constexpr int kFingerIds = 1'000'000; // ids wrap here, as a device's do
 
 } // namespace
@@ -57,6 +57,7 @@ float Monkey::BeforeFrame(engine::World& world, engine::InputState& input) {
 
 void Monkey::NewLevel(const engine::World& /*world*/) {
   ++counts_.levels;
+  resultSeen_ = false;
   helper_.reset();
   if (const game::GameManager* manager = game::GameManager::Instance.Get()) {
     const std::size_t layouts = manager->AllLevels.size();
@@ -66,7 +67,7 @@ void Monkey::NewLevel(const engine::World& /*world*/) {
   }
   if (Chance(kAssistedShare)) {
     ++counts_.assistedLevels;
-    std::uniform_real_distribution<double> skill(0.6, 1.0);
+    std::uniform_real_distribution<double> skill(0.8, 1.0);
     helper_ = std::make_unique<Autoplayer>(
         Autoplayer::Settings{.skill = skill(random_), .seed = random_(), .step = settings_.step});
   }
@@ -86,7 +87,7 @@ bool Monkey::Intend(engine::World& world, const ShopView& view) {
     if (pick < 0.55) {
       ++counts_.resumes;
       TapButton(view.closeButton);
-    } else if (pick < 0.75) {
+    } else if (pick < 0.70) {
       ++counts_.restarts;
       if (Chance(kChooseLayout)) ChooseLayout();
       TapButton(view.restartButton);
@@ -96,11 +97,16 @@ bool Monkey::Intend(engine::World& world, const ShopView& view) {
     }
     return true;
   }
+  if ((view.completePage || view.failPage) && !resultSeen_) {
+    // A result decided: the next load may be of another layout, whoever reloads.
+    resultSeen_ = true;
+    ++(view.completePage ? counts_.won : counts_.lost);
+    if (Chance(kChooseLayout)) ChooseLayout();
+  }
   if (view.completePage || view.failPage) {
     const Spot& button = view.completePage ? view.nextLevelButton : view.retryButton;
     if (!button.shown || !Chance(kOnResultPage)) return false;
     ++counts_.resultTaps;
-    if (Chance(kChooseLayout)) ChooseLayout();
     TapButton(button);
     return true;
   }
@@ -297,14 +303,9 @@ std::optional<Spot> Monkey::SomethingSeen(const ShopView& view) {
   for (const Spot& box : view.openBoxes) add(box);
   for (const Spot& box : view.packed) add(box);
   add(view.storage);
+  // The shop floor only: its buttons have intents of their own, at a person's
+  // pace, and taps anywhere find them now and then.
   for (const CustomerView& customer : view.customers) add(customer.body);
-  add(view.pauseButton);
-  add(view.nextLevelButton);
-  add(view.retryButton);
-  add(view.closeButton);
-  add(view.restartButton);
-  add(view.soundButton);
-  add(view.hapticsButton);
   if (seen.empty()) return std::nullopt;
   std::uniform_int_distribution<std::size_t> pick(0, seen.size() - 1);
   return seen[pick(random_)];

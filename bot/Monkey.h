@@ -21,9 +21,10 @@
 // (each scene load) it either plays alone or, kAssistedShare of the time, lets
 // the autoplayer play it at a drawn skill while it keeps up a thinner stream of
 // its own gestures, so that levels are won, the next level loads and the layouts
-// loop. And before half of the reloads it makes itself (restart, retry, next), it
-// writes the progress to the layout it has been handed least, keeping the coins
-// and level count, as a player's progress from another install would be; it then
+// loop. And after half of the results it sees, and before half of its restarts
+// from the pause page, it writes the progress to the layout it has been handed
+// least, keeping the coins and level count, as a player's progress from another
+// install would be; the next load, whoever asks for it, plays that layout. It
 // tells the caller (OwnSaves) so the save check knows the file moved on its own.
 //
 // Frame times run from 0 to `longestFrame`: mostly `step`, sometimes none at all,
@@ -72,7 +73,7 @@ public:
   struct Counts {
     std::uint64_t frames = 0, taps = 0, aimedTaps = 0, drags = 0, holds = 0, pinches = 0, threeFingers = 0, cancels = 0,
                   mouse = 0, wheels = 0, pauses = 0, resumes = 0, switches = 0, focusLosses = 0, restarts = 0,
-                  resultTaps = 0, levels = 0, assistedLevels = 0, botTaps = 0;
+                  resultTaps = 0, levels = 0, assistedLevels = 0, botTaps = 0, won = 0, lost = 0;
   };
 
   explicit Monkey(Settings settings);
@@ -117,6 +118,7 @@ private:
   ShopView::Memory memory_;
   engine::Handle<engine::SceneObject> floor_;
   std::unique_ptr<Autoplayer> helper_; // the autoplayer of an assisted level
+  bool resultSeen_ = false;            // this level's result page has shown
   std::uint64_t ownSaves_ = 0;
   std::vector<std::uint64_t> layouts_;
 };

@@ -20,6 +20,7 @@
 #include "game/LevelController.h"
 #include "game/SaveData.h"
 #include "game/SaveFile.h"
+#include "shop/ClickOnBoxToDeliver.h"
 #include "shop/ClickOnBoxToPack.h"
 #include "shop/CustomerScript.h"
 #include "shop/PlayerController.h"
@@ -90,6 +91,8 @@ MonkeyInvariants::Floor MonkeyInvariants::Look() const {
     floor.shoe = held(player->ShoeSelectedParent.Get());
     floor.box = held(player->BoxesSelectedParent.Get());
     floor.engaged = player->CustomerScriptReff;
+    const game::ClickOnBoxToDeliver* chosen = player->BoxToDeliverShoes.Get();
+    floor.chosenShown = chosen != nullptr && chosen->Object().ActiveInScene();
   }
   if (const game::GameManager* manager = game::GameManager::Instance.Get()) {
     for (const engine::Handle<engine::SceneObject>& open : manager->PackingBoxes_Open) {
@@ -259,6 +262,11 @@ std::optional<Broken> MonkeyInvariants::Packing(engine::World& world, const Floo
       engaged != nullptr && (now.engaged != before.engaged || (input.PointerWentUp() && engaged->CustomerStatus == 1));
   if (greeting && before.box.count > 0) ++givenUp;
   if (before.stored.count > 0 && now.stored.count == 0 && before.box.count > 0 && now.box.count > 0) ++givenUp;
+  // Taking the stored box hides the packed box last chosen for pick-up, as designed,
+  // even when that box stands on the table again (packed anew, or never reached).
+  if (before.stored.count > 0 && now.stored.count == 0 && before.box.count == 0 && now.box.count > 0 &&
+      before.chosenShown && !now.chosenShown)
+    ++givenUp;
   const std::int32_t change = boxes(now) - boxes(before) - packedNow + handedOver;
   if (change < -givenUp) {
     std::string places;

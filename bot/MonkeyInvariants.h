@@ -18,7 +18,8 @@
 //              every place of the packing cycle shows at most one model
 //   packing    a box leaves the table, the hands or the storage place only into one of them
 //              or a customer's hands, or where the game gives it up by design (a greeting
-//              with a box in hand, the stored box the carried one replaces); a shoe leaves
+//              with a box in hand, the stored box the carried one replaces, the packed box
+//              last chosen for pick-up as the stored one is taken); a shoe leaves
 //              the hands only on a frame with a tap or into an open box; a shoe packed comes
 //              out as a packed box within kPackingBound game seconds
 //   finite     every object's pose and the clock are numbers; the time scale is 0 or 1
@@ -92,6 +93,7 @@ private:
     std::vector<Held> packing, ready;
     std::vector<std::pair<engine::Handle<game::CustomerScript>, std::int32_t>> customerBoxes;
     engine::Handle<game::CustomerScript> engaged;
+    bool chosenShown = false; // the packed box last chosen for pick-up stands on the table
   };
   struct Road {
     engine::Handle<game::CustomerScript> customer;

@@ -101,14 +101,15 @@ void MonkeyRun::Report(std::ostream& out, const char* when, const Monkey& monkey
   std::string layouts;
   for (std::size_t i = 0; i < monkey.LayoutsPlayed().size(); ++i)
     layouts += fmt::format("{}{}:{}", i == 0 ? "" : " ", i + 1, monkey.LayoutsPlayed()[i]);
-  out << fmt::format("monkey: {}seed {}, frame {}, {:.1f} game min; {} levels ({} assisted; by layout {}); "
-                     "{} taps, {} aimed, {} drags, {} holds, {} pinches, {} three-finger, {} cancels, {} mouse, "
-                     "{} wheel, {} bot taps; {} pauses, {} resumes, {} switches, {} focus losses, {} restarts, "
-                     "{} result taps, {} own saves; {} invariant checks\n",
-                     when, settings_.monkey.seed, c.frames, world.GetClock().Time() / 60.0, c.levels, c.assistedLevels,
-                     layouts, c.taps, c.aimedTaps, c.drags, c.holds, c.pinches, c.threeFingers, c.cancels, c.mouse,
-                     c.wheels, c.botTaps, c.pauses, c.resumes, c.switches, c.focusLosses, c.restarts, c.resultTaps,
-                     monkey.OwnSaves(), invariants.ChecksMade());
+  out << fmt::format(
+      "monkey: {}seed {}, frame {}, {:.1f} game min; {} levels ({} assisted, {} won, {} lost; by layout {}); "
+      "{} taps, {} aimed, {} drags, {} holds, {} pinches, {} three-finger, {} cancels, {} mouse, "
+      "{} wheel, {} bot taps; {} pauses, {} resumes, {} switches, {} focus losses, {} restarts, "
+      "{} result taps, {} own saves; {} invariant checks\n",
+      when, settings_.monkey.seed, c.frames, world.GetClock().Time() / 60.0, c.levels, c.assistedLevels, c.won, c.lost,
+      layouts, c.taps, c.aimedTaps, c.drags, c.holds, c.pinches, c.threeFingers, c.cancels, c.mouse, c.wheels,
+      c.botTaps, c.pauses, c.resumes, c.switches, c.focusLosses, c.restarts, c.resultTaps, monkey.OwnSaves(),
+      invariants.ChecksMade());
   out.flush();
 }
 
