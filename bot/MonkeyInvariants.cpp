@@ -145,6 +145,7 @@ void MonkeyInvariants::NewLevel(engine::World& /*world*/, game::GameManager& man
   ownSave_ = false;
   played_ = 0.0;
   last_.reset();
+  givenUpAt_.reset();
   packedAt_.clear();
   roads_.clear();
   timeLimit_.reset();
@@ -209,6 +210,11 @@ std::optional<Broken> MonkeyInvariants::Hands(const Floor& now) {
       return Break("hands", fmt::format("open box {} shows {} packed boxes and {} shoes being packed", i + 1,
                                         now.ready[i].count, now.packing[i].count));
   if (now.stored.count > 1) return Break("hands", fmt::format("the storage place shows {} boxes", now.stored.count));
+  if (const game::GameManager* manager = game::GameManager::Instance.Get())
+    if (const game::StoragePlace* storage = manager->StoragePlaceReff.Get();
+        storage != nullptr && storage->SavedBoxIndex != now.stored.index)
+      return Break("hands", fmt::format("the storage place shows box {} and keeps SavedBoxIndex {}", now.stored.index,
+                                        storage->SavedBoxIndex));
   for (const auto& [customer, box] : now.customerBoxes)
     if (box < 0)
       return Break("hands",
@@ -260,14 +266,25 @@ std::optional<Broken> MonkeyInvariants::Packing(engine::World& world, const Floo
   const game::CustomerScript* engaged = now.engaged.Get();
   const bool greeting =
       engaged != nullptr && (now.engaged != before.engaged || (input.PointerWentUp() && engaged->CustomerStatus == 1));
-  if (greeting && before.box.count > 0) ++givenUp;
+  if (greeting && before.box.count > 0) {
+    ++givenUp;
+    givenUpAt_ = time;
+  }
   if (before.stored.count > 0 && now.stored.count == 0 && before.box.count > 0 && now.box.count > 0) ++givenUp;
   // Taking the stored box hides the packed box last chosen for pick-up, as designed,
   // even when that box stands on the table again (packed anew, or never reached).
   if (before.stored.count > 0 && now.stored.count == 0 && before.box.count == 0 && now.box.count > 0 &&
       before.chosenShown && !now.chosenShown)
     ++givenUp;
-  const std::int32_t change = boxes(now) - boxes(before) - packedNow + handedOver;
+  std::int32_t change = boxes(now) - boxes(before) - packedNow + handedOver;
+  // A put-down under way when a greeting gave the box up still ends: the box stands
+  // on the storage place a moment after it left the hands.
+  if (change > 0 && before.stored.count == 0 && now.stored.count > 0 && givenUpAt_ &&
+      time - *givenUpAt_ <= static_cast<double>(game::PlayerController::kPutDownSeconds) + 0.05)
+    --change;
+  if (change > 0)
+    return Break("packing", fmt::format("{} box(es) appeared with no shoe packed (hands box {}, storage box {})",
+                                        change, now.box.index, now.stored.index));
   if (change < -givenUp) {
     std::string places;
     for (const Floor* floor : {&before, &now}) {

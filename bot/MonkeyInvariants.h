@@ -19,7 +19,9 @@
 //   packing    a box leaves the table, the hands or the storage place only into one of them
 //              or a customer's hands, or where the game gives it up by design (a greeting
 //              with a box in hand, the stored box the carried one replaces, the packed box
-//              last chosen for pick-up as the stored one is taken); a shoe leaves
+//              last chosen for pick-up as the stored one is taken); none appears but out of
+//              a packing (or a put-down that a greeting overtook); the storage place keeps
+//              the index of the box it shows; a shoe leaves
 //              the hands only on a frame with a tap or into an open box; a shoe packed comes
 //              out as a packed box within kPackingBound game seconds
 //   finite     every object's pose and the clock are numbers; the time scale is 0 or 1
@@ -123,6 +125,7 @@ private:
   std::optional<double> timeLimit_;
   std::optional<Floor> last_;
   std::vector<std::optional<double>> packedAt_; // game time a shoe went into open box i
+  std::optional<double> givenUpAt_;             // game time a greeting last gave a carried box up
   std::vector<Road> roads_;
   std::size_t liveAtLoad_ = 0;
   std::uint64_t loads_ = 0;                // scene loads seen

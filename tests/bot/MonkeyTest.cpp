@@ -297,6 +297,10 @@ TEST_P(MonkeyInvariantsTest, AFaultIsReportedByTheInvariantThatGuardsIt) {
   // What a player's taps would have left: a shoe in hand, or a box.
   game::PlayerController& player = *game::PlayerController::Instance;
   if (fault.box) {
+    // Packed on the table, then picked up.
+    game::shoe_holder::Show(OpenBox().BoxesForShoesReady.Get(), 3, "test");
+    ASSERT_FALSE(frame()) << "packed: " << Say(frame());
+    game::shoe_holder::HideAll(OpenBox().BoxesForShoesReady.Get(), "test");
     game::shoe_holder::Show(&Hands(true), 3, "test");
     player.PlayerHoldingBox = true;
     player.PlayerHoldingBoxIndex = 3;
@@ -321,8 +325,9 @@ const Fault kFaults[] = {
      [](Session&) { game::shoe_holder::HideAll(&Hands(false), "test"); }},
     {"a_carried_box_gone_with_no_cause", "packing", "1 box(es) went missing", true,
      [](Session&) { game::shoe_holder::HideAll(&Hands(true), "test"); }},
-    {"a_packed_box_gone_from_the_table", "packing", "table 1 box 4, table 2 empty; now: hands empty, storage empty, table 1 empty",
-     false, [](Session&) { game::shoe_holder::HideAll(OpenBox().BoxesForShoesReady.Get(), "test"); }, 1,
+    {"a_packed_box_gone_from_the_table", "packing",
+     "table 1 box 4, table 2 empty; now: hands empty, storage empty, table 1 empty", false,
+     [](Session&) { game::shoe_holder::HideAll(OpenBox().BoxesForShoesReady.Get(), "test"); }, 1,
      [](Session&) { game::shoe_holder::Show(OpenBox().BoxesForShoesReady.Get(), 4, "test"); }},
     {"a_shoe_packed_that_never_comes_out", "packing", "has not come out as a packed box", false,
      [](Session&) {
@@ -337,10 +342,20 @@ const Fault kFaults[] = {
      [](Session&) { game::shoe_holder::Show(&Hands(false), 5, "test"); }},
     {"two_boxes_stored", "hands", "the storage place shows 2 boxes", false,
      [](Session&) {
-       engine::SceneObject* stored = game::GameManager::Instance->StoragePlaceReff->SavedBoxParent.Get();
-       game::shoe_holder::Show(stored, 1, "test");
-       game::shoe_holder::Show(stored, 2, "test");
+       game::StoragePlace& storage = *game::GameManager::Instance->StoragePlaceReff;
+       game::shoe_holder::Show(storage.SavedBoxParent.Get(), 1, "test");
+       game::shoe_holder::Show(storage.SavedBoxParent.Get(), 2, "test");
+       storage.SavedBoxIndex = 1;
      }},
+    {"a_stored_box_from_nowhere", "packing", "1 box(es) appeared with no shoe packed (hands box 0, storage box 2)",
+     false,
+     [](Session&) {
+       game::StoragePlace& storage = *game::GameManager::Instance->StoragePlaceReff;
+       game::shoe_holder::Show(storage.SavedBoxParent.Get(), 2, "test");
+       storage.SavedBoxIndex = 2;
+     }},
+    {"a_storage_index_out_of_step", "hands", "the storage place shows box 0 and keeps SavedBoxIndex 4", false,
+     [](Session&) { game::GameManager::Instance->StoragePlaceReff->SavedBoxIndex = 4; }},
     {"negative_coins", "counts", "GameCoins -150", false,
      [](Session&) { game::GameManager::Instance->GameCoins = -150; }},
     {"the_level_count_gone_back", "counts", "the progress went back: GameCoins 0 -> 0, TotalLevelsPlayed 2 -> 1", false,
