@@ -33,14 +33,17 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/log/Log.h"
 #include "engine/persist/AtomicFile.h"
 #include "engine/persist/DataFolder.h"
+#include "engine/physics/Collider.h"
 #include "engine/platform/EngineStages.h"
 #include "game/GameData.h"
 #include "game/GameManager.h"
 #include "game/LevelController.h"
 #include "game/SaveData.h"
+#include "game/SaveFile.h"
 #include "shop/ClickOnBoxToPack.h"
 #include "shop/CustomerScript.h"
 #include "shop/PlayerController.h"
@@ -405,5 +408,93 @@ const Fault kFaults[] = {
 
 INSTANTIATE_TEST_SUITE_P(Faults, MonkeyInvariantsTest, ::testing::ValuesIn(kFaults),
                          [](const ::testing::TestParamInfo<Fault>& param) { return std::string(param.param.name); });
+
+} // namespace
+
+namespace {
+
+// Progress written from outside the game (a layout chosen between levels) is no
+// fault until the next load, which reads it; from then on the file and the game
+// must agree again.
+TEST(MonkeyInvariantsSaveTest, ProgressWrittenFromOutsideIsAcceptedUntilTheNextLoadReadsIt) {
+  Session session(2);
+  MonkeyInvariants told;
+  MonkeyInvariants untold;
+  const auto frame = [&session](MonkeyInvariants& invariants) {
+    session.world.Frame(kStep);
+    return invariants.Check(session.world, session.Input());
+  };
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_FALSE(frame(told));
+    ASSERT_FALSE(untold.Check(session.world, session.Input()));
+  }
+  ASSERT_TRUE(game::SaveFile(game::SaveData::FilePath()).Save({5, 2, 0, 1, 1}));
+  told.ExpectOwnSave();
+  for (int i = 0; i < 10; ++i) ASSERT_FALSE(frame(told)) << Say(told.Check(session.world, session.Input()));
+  const std::optional<bot::Broken> seen = untold.Check(session.world, session.Input());
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->invariant, "save");
+
+  ASSERT_TRUE(session.world.ReloadScene());
+  for (int i = 0; i < 10; ++i) ASSERT_FALSE(frame(told)) << Say(told.Check(session.world, session.Input()));
+  EXPECT_EQ(game::GameManager::Instance->CurrentLevel, 5);
+  game::GameManager::Instance->Sound = 0; // and not saved
+  const std::optional<bot::Broken> after = frame(told);
+  ASSERT_TRUE(after) << "the load ends the allowance";
+  EXPECT_EQ(after->invariant, "save");
+}
+
+// A greeting gives up the box in hand by design, and so does a second tap on the
+// customer already being greeted: neither is a box lost.
+TEST(MonkeyInvariantsGreetingTest, EachTapOnAWaitingCustomerMayGiveUpTheBoxInHand) {
+  Session session(2);
+  MonkeyInvariants invariants;
+  std::optional<bot::Broken> broken;
+  const auto frames = [&](int count) {
+    for (int i = 0; i < count && !broken; ++i) {
+      session.world.Frame(kStep);
+      broken = invariants.Check(session.world, session.Input());
+    }
+  };
+  const auto tap = [&](const engine::SceneObject& object) {
+    const auto* collider = object.GetComponent<engine::Collider>();
+    const glm::vec3 centre = collider ? object.WorldPose().TransformPoint(collider->Center) : object.Position();
+    engine::ScriptedInput script;
+    script.Tap(engine::Camera::Main(session.world)->WorldToScreen(centre).position);
+    while (!script.Done() && !broken) {
+      script.FeedNextFrame(session.Input());
+      frames(1);
+    }
+  };
+  const auto pickUpBox = [&](std::int32_t shoe) {
+    game::shoe_holder::Show(OpenBox().BoxesForShoesReady.Get(), shoe, "test");
+    frames(1);
+    game::shoe_holder::HideAll(OpenBox().BoxesForShoesReady.Get(), "test");
+    game::shoe_holder::Show(&Hands(true), shoe, "test");
+    game::PlayerController::Instance->PlayerHoldingBox = true;
+    game::PlayerController::Instance->PlayerHoldingBoxIndex = shoe;
+    frames(1);
+  };
+  // The first customer comes in at 1 s and stands waiting a few seconds later.
+  game::CustomerScript* customer = nullptr;
+  for (int i = 0; i < 900 && !broken && customer == nullptr; ++i) {
+    frames(1);
+    for (const auto& character : game::LevelController::Instance->CustomerCharacters)
+      if (character && character->ActiveInScene() &&
+          character->GetComponent<game::CustomerScript>()->CustomerStatus == 1)
+        customer = character->GetComponent<game::CustomerScript>();
+  }
+  ASSERT_NE(customer, nullptr) << Say(broken);
+  pickUpBox(3);
+  tap(customer->Object());
+  ASSERT_EQ(game::PlayerController::Instance->CustomerScriptReff.Get(), customer) << Say(broken);
+  ASSERT_EQ(game::shoe_holder::ShownIndex(&Hands(true)), 0) << "the greeting gives the box up";
+  ASSERT_EQ(customer->CustomerStatus, 1) << "the assistant is still on its way";
+  pickUpBox(4);
+  tap(customer->Object());
+  EXPECT_EQ(game::shoe_holder::ShownIndex(&Hands(true)), 0) << "the second tap gives this box up too";
+  frames(60);
+  EXPECT_FALSE(broken) << Say(broken);
+}
 
 } // namespace
