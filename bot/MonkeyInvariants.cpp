@@ -91,6 +91,7 @@ MonkeyInvariants::Floor MonkeyInvariants::Look() const {
     floor.shoe = held(player->ShoeSelectedParent.Get());
     floor.box = held(player->BoxesSelectedParent.Get());
     floor.engaged = player->CustomerScriptReff;
+    if (const game::CustomerScript* engaged = floor.engaged.Get()) floor.engagedStatus = engaged->CustomerStatus;
     const game::ClickOnBoxToDeliver* chosen = player->BoxToDeliverShoes.Get();
     floor.chosenShown = chosen != nullptr && chosen->Object().ActiveInScene();
   }
@@ -264,8 +265,11 @@ std::optional<Broken> MonkeyInvariants::Packing(engine::World& world, const Floo
   // while the assistant walks there; each such tap gives the box in hand up, even
   // one on the customer already engaged.
   const game::CustomerScript* engaged = now.engaged.Get();
+  // The customer's patience may run out in the frame of the tap: it was waiting
+  // when the frame began.
   const bool greeting =
-      engaged != nullptr && (now.engaged != before.engaged || (input.PointerWentUp() && engaged->CustomerStatus == 1));
+      engaged != nullptr && (now.engaged != before.engaged ||
+                             (input.PointerWentUp() && (engaged->CustomerStatus == 1 || before.engagedStatus == 1)));
   if (greeting && before.box.count > 0) {
     ++givenUp;
     givenUpAt_ = time;

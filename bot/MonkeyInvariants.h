@@ -95,6 +95,7 @@ private:
     std::vector<Held> packing, ready;
     std::vector<std::pair<engine::Handle<game::CustomerScript>, std::int32_t>> customerBoxes;
     engine::Handle<game::CustomerScript> engaged;
+    std::int32_t engagedStatus = -1;
     bool chosenShown = false; // the packed box last chosen for pick-up stands on the table
   };
   struct Road {
