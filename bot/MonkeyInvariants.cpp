@@ -15,6 +15,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/input/InputState.h"
+#include "engine/nav/NavAgent.h"
 #include "engine/ui/UIText.h"
 #include "game/GameManager.h"
 #include "game/LevelController.h"
@@ -131,6 +132,7 @@ std::optional<Broken> MonkeyInvariants::Check(engine::World& world, const engine
     run(Packing(world, now, input));
     run(Save(*manager));
     run(Customers());
+    run(Walk());
     run(Level(*manager));
     last_ = now;
   }
@@ -147,6 +149,7 @@ void MonkeyInvariants::NewLevel(engine::World& /*world*/, game::GameManager& man
   played_ = 0.0;
   last_.reset();
   givenUpAt_.reset();
+  walkSince_.reset();
   packedAt_.clear();
   roads_.clear();
   timeLimit_.reset();
@@ -381,6 +384,25 @@ std::optional<Broken> MonkeyInvariants::Customers() {
                                             StepName(road->status), played_ - road->since));
     }
   }
+  return std::nullopt;
+}
+
+std::optional<Broken> MonkeyInvariants::Walk() {
+  const game::PlayerController* player = game::PlayerController::Instance.Get();
+  if (player == nullptr || !player->PlayerUnderMove) {
+    walkSince_.reset();
+    return std::nullopt;
+  }
+  // A tap that sends the assistant elsewhere starts a new walk.
+  const engine::NavAgent* agent = player->Object().GetComponent<engine::NavAgent>();
+  const glm::vec3 destination = agent != nullptr ? agent->Destination() : glm::vec3(0.0F);
+  if (!walkSince_ || destination != walkTo_) {
+    walkSince_ = played_;
+    walkTo_ = destination;
+  }
+  if (played_ - *walkSince_ > kWalkBound)
+    return Break("walks",
+                 fmt::format("the assistant's walk has been under way for {:.1f} s of play", played_ - *walkSince_));
   return std::nullopt;
 }
 

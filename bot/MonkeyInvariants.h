@@ -30,6 +30,7 @@
 //              ExpectOwnSave, from the next scene load on)
 //   customers  no customer spends more than kStepBound seconds of play in one step of its
 //              road, except following the assistant, which the level's end bounds
+//   walks      the assistant's walk to one destination ends within kWalkBound seconds of play
 //   level      a level is decided by its time limit, kOverdueSeconds and kLevelSlack
 //   objects    live objects and components after a load never exceed those of the layout's
 //              first load after another scene, nor grow past kGrowthBound during a level;
@@ -47,6 +48,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <glm/vec3.hpp>
 
 #include "engine/core/Handle.h"
 #include "game/GameData.h"
@@ -69,9 +72,10 @@ struct Broken {
 
 class MonkeyInvariants {
 public:
-  static constexpr double kPackingBound = 1.5;      // game seconds from a shoe packed to its packed box
-  static constexpr double kStepBound = 60.0;        // seconds of play in one step of a customer's road
-  static constexpr double kLevelSlack = 2.0;        // seconds of play past time limit and overdue wait
+  static constexpr double kPackingBound = 1.5; // game seconds from a shoe packed to its packed box
+  static constexpr double kStepBound = 60.0;   // seconds of play in one step of a customer's road
+  static constexpr double kWalkBound = 20.0;   // seconds of play; the longest walk across the shop takes about four
+  static constexpr double kLevelSlack = 2.0;   // seconds of play past time limit and overdue wait
   static constexpr std::size_t kGrowthBound = 2000; // live objects and components above a level's load
   static constexpr std::size_t kQueueBound = 4096;  // tweens, parked sequences, delayed calls
 
@@ -113,6 +117,7 @@ private:
   std::optional<Broken> CameraSize(engine::World& world);
   std::optional<Broken> Save(const game::GameManager& manager);
   std::optional<Broken> Customers();
+  std::optional<Broken> Walk();
   std::optional<Broken> Level(const game::GameManager& manager);
   std::optional<Broken> Objects(engine::World& world);
   Floor Look() const;
@@ -126,6 +131,8 @@ private:
   std::optional<double> timeLimit_;
   std::optional<Floor> last_;
   std::vector<std::optional<double>> packedAt_; // game time a shoe went into open box i
+  std::optional<double> walkSince_;             // seconds of play when the assistant's walk began
+  glm::vec3 walkTo_{0.0F};                      // where that walk goes
   std::optional<double> givenUpAt_;             // game time a greeting last gave a carried box up
   std::vector<Road> roads_;
   std::size_t liveAtLoad_ = 0;

@@ -45,6 +45,7 @@
 #include "game/SaveData.h"
 #include "game/SaveFile.h"
 #include "shop/ClickOnBoxToPack.h"
+#include "shop/ClickOnShoes.h"
 #include "shop/CustomerScript.h"
 #include "shop/PlayerController.h"
 #include "shop/ShoeHolder.h"
@@ -393,6 +394,16 @@ const Fault kFaults[] = {
        level.CharacterPositions.at(0)->SetPosition(glm::vec3(1000.0F, 0.0F, 1000.0F));
      },
      static_cast<int>((MonkeyInvariants::kStepBound + 2.0) / kStep)},
+    {"a_walk_that_never_arrives", "walks", "the assistant's walk has been under way for", false,
+     [](Session&) {
+       // Sent to a marker it cannot reach: a shelf shoe's, moved off the floor.
+       engine::SceneObject& shoe = game::GameManager::Instance->ShoesInSet_Parent->Child(0);
+       engine::SceneObject& marker = *shoe.GetComponent<game::ClickOnShoes>()->MyPositio;
+       marker.SetPosition(glm::vec3(1000.0F, 0.0F, 1000.0F));
+       game::PlayerController::Instance->PlayerUnderMove = true;
+       game::PlayerController::Instance->MoveToPosition(marker);
+     },
+     static_cast<int>((MonkeyInvariants::kWalkBound + 2.0) / kStep)},
     {"a_level_that_is_never_decided", "level", "is undecided after", false,
      [](Session&) {
        game::GameManager::RunTimer = false;
