@@ -16,18 +16,20 @@ namespace bot {
 namespace {
 
 // Chances per frame at 60 frames a second; a person's rates, sped up.
-constexpr double kGestureWhileIdle = 1.0 / 12.0;  // about five gestures a second
-constexpr double kGestureOverAnother = 1.0 / 200; // a second hand joins one under way
-constexpr double kGestureWhenAssisted = 1.0 / 1200;
-constexpr double kPause = 1.0 / 1800;     // about every 30 s of play
-constexpr double kFocusLoss = 1.0 / 2400; // about every 40 s
-constexpr double kOnPausePage = 1.0 / 40; // its buttons, about two thirds of a second in
+constexpr double kGestureWhileIdle = 1.0 / 12.0;    // about five gestures a second
+constexpr double kGestureOverAnother = 1.0 / 200;   // a second hand joins one under way
+constexpr double kGestureWhenAssisted = 1.0 / 1200; // one every 20 s: the bot still wins levels
+constexpr double kPause = 1.0 / 1800;               // about every 30 s of play
+constexpr double kFocusLoss = 1.0 / 2400;           // about every 40 s
+constexpr double kOnPausePage = 1.0 / 40;           // its buttons, about two thirds of a second in
 constexpr double kOnResultPage = 1.0 / 50;
 constexpr double kChooseLayout = 0.5; // share of results and restarts after which it sets the layout
 constexpr int kFingerIds = 1'000'000; // ids wrap here, as a device's do
 
 } // namespace
 
+// The seed is mixed ("monkey" in ASCII) so that the monkey's draws never run in
+// step with an autoplayer's or the game's seeded with the same number.
 Monkey::Monkey(Settings settings) : settings_(std::move(settings)), random_(settings_.seed ^ 0x6d6f6e6b6579ULL) {
   if (!(settings_.step > 0.0F)) settings_.step = 1.0F / 60.0F;
   if (!(settings_.longestFrame > 0.0F)) settings_.longestFrame = kLongestFrameForNow;
