@@ -144,6 +144,7 @@ struct ShopView::Memory::Found {
   bot::Found floor, assistant, handShoes, handBoxes, shelf, rack, rackBoxes;
   std::array<bot::Found, kOpenBoxes> open, openShoes, ready;
   bot::Found hud, timer, customersText, cash, complete, fail, next, retry;
+  bot::Found pause, pausePage, close, restart, sound, haptics;
   std::vector<bot::Found> customers;
 
   explicit Found(const engine::World& world) {
@@ -176,6 +177,13 @@ struct ShopView::Memory::Found {
     fail = Keep(Below(canvas, "LevelFailPage"));
     next = Keep(Below(canvas, "LevelCompletePage/NextLevelButton"));
     retry = Keep(Below(canvas, "LevelFailPage/RetryButton"));
+    pause = Keep(Below(ingame, "PauseButton"));
+    const engine::SceneObject* paused = Below(canvas, "PausePage");
+    pausePage = Keep(paused);
+    close = Keep(Below(paused, "CloseButton"));
+    restart = Keep(Below(paused, "RestartButton"));
+    sound = Keep(Below(paused, "SoundButton"));
+    haptics = Keep(Below(paused, "HapticsButton"));
     for (std::size_t i = 0; i < world.RootCount(); ++i) FindCustomers(world.Root(i), customers);
   }
 };
@@ -229,6 +237,12 @@ ShopView ShopView::Read(const engine::World& world, Memory& memory) {
   view.failPage = Shown(found.fail.Get());
   view.nextLevelButton = ButtonSpot(found.next.Get());
   view.retryButton = ButtonSpot(found.retry.Get());
+  view.pauseButton = ButtonSpot(found.pause.Get());
+  view.pausePage = Shown(found.pausePage.Get());
+  view.closeButton = ButtonSpot(found.close.Get());
+  view.restartButton = ButtonSpot(found.restart.Get());
+  view.soundButton = ButtonSpot(found.sound.Get());
+  view.hapticsButton = ButtonSpot(found.haptics.Get());
   return view;
 }
 
