@@ -50,6 +50,7 @@
 #include "shop/PlayerController.h"
 #include "shop/ShoeHolder.h"
 #include "shop/StoragePlace.h"
+#include "tests/game/GameFixture.h"
 
 namespace {
 
@@ -70,15 +71,7 @@ public:
         content_(SHOE_CONTENT_DIR) {
     engine::ComponentType::ResetAllStatics();
     engine::Random::Seed(gameSeed);
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    engine::SetDataFolder(folder_);
-    auto& social = engine::analytics::SocialService::Instance();
-    auto& design = engine::analytics::DesignService::Instance();
-    social.Reset();
-    design.Reset();
-    social.Configure(folder_, settings_);
-    design.Configure(folder_, settings_);
+    game::testing::StartDataFolder(folder_, settings_);
     world.AddStage(engine::StageSlot::Input, services_);
     stages.AddTo(world);
     world.Scenes().AddSource(content_);

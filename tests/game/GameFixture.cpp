@@ -31,25 +31,29 @@ namespace {
 int fixtureCount = 0;
 }
 
+void StartDataFolder(const fs::path& folder, const engine::analytics::AnalyticsSettings& settings) {
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  engine::SetDataFolder(folder);
+  auto& social = engine::analytics::SocialService::Instance();
+  auto& design = engine::analytics::DesignService::Instance();
+  social.Reset();
+  design.Reset();
+  social.Configure(folder, settings);
+  design.Configure(folder, settings);
+}
+
 GameTest::GameTest()
     : dataFolder(fs::temp_directory_path() /
                  ("shoeshop-game-" + std::to_string(::getpid()) + "-" + std::to_string(++fixtureCount))),
       content(SHOE_CONTENT_DIR) {
   engine::ComponentType::ResetAllStatics();
   engine::Random::Seed(1);
-  fs::remove_all(dataFolder);
-  fs::create_directories(dataFolder);
-  engine::SetDataFolder(dataFolder);
   engine::audio::SetListenerVolume(1.0F);
   engine::audio::Recorder().Clear();
   engine::haptics::Recorder().Clear();
   analytics.socialInitFrames = 30;
-  auto& social = engine::analytics::SocialService::Instance();
-  auto& design = engine::analytics::DesignService::Instance();
-  social.Reset();
-  design.Reset();
-  social.Configure(dataFolder, analytics);
-  design.Configure(dataFolder, analytics);
+  StartDataFolder(dataFolder, analytics);
   world.AddStage(engine::StageSlot::Input, services);
   stages.AddTo(world);
   world.Scenes().AddSource(content);

@@ -30,6 +30,10 @@
 
 namespace game::testing {
 
+// A fresh, empty data folder for the game, with both analytics services writing
+// into it as a start of the game sets them up.
+void StartDataFolder(const std::filesystem::path& folder, const engine::analytics::AnalyticsSettings& settings);
+
 class GameTest : public ::testing::Test {
 protected:
   GameTest();
