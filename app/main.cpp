@@ -7,9 +7,13 @@
 //   shoeshop --headless [--seconds S] [--data-dir D]     play the game scene for S game seconds
 //   shoeshop --headless --autoplay [--levels K] [--skill S] [--seed N] [--data-dir D]
 //                                                        the bot plays K levels, one JSON line each
+//   shoeshop --headless --monkey [--minutes M | --frames N] [--seed N] [--longest-frame S] [--data-dir D]
+//                                                        random play, the game's invariants checked each frame
 //   shoeshop --validate                                  check every file of the content folder
 //   shoeshop save show [--data-dir D]                    print the saved progress
 //   shoeshop save reset [--data-dir D]                   write the first-run progress
+
+#include <unistd.h>
 
 #include <charconv>
 #include <cmath>
@@ -25,6 +29,7 @@
 #include "app/PauseOnLeave.h"
 #include "bot/Autoplayer.h"
 #include "bot/LevelRecorder.h"
+#include "bot/MonkeyRun.h"
 #include "engine/analytics/AnalyticsSettings.h"
 #include "engine/analytics/DesignService.h"
 #include "engine/analytics/ServicesStage.h"
@@ -40,6 +45,7 @@
 #include "engine/platform/desktop/DesktopBackend.h"
 #include "engine/platform/desktop/Screenshot.h"
 #include "engine/time/FixedStepRunner.h"
+#include "game/ContentRules.h"
 #include "game/GameData.h"
 #include "game/SaveData.h"
 #include "game/SaveFile.h"
@@ -64,6 +70,10 @@ struct Options {
   bool fullscreen = false;
   std::string screenshot;
   bool verbose = false;
+  bool monkey = false;
+  double minutes = 1.0;     // of the wall clock
+  std::uint64_t frames = 0; // with --frames: exactly this many
+  float longestFrame = bot::Monkey::kLongestFrame;
 };
 
 // A screenshot plays this long when --seconds does not say: long enough for the
@@ -76,7 +86,7 @@ constexpr double kScreenshotSeconds = 3.0;
 constexpr double kLevelGiveUpSeconds = 900.0;
 
 int Validate(engine::content::ContentFolder& content) {
-  const std::vector<std::string> faults = content.ValidateAll();
+  const std::vector<std::string> faults = content.ValidateAll(game::ContentRules());
   for (const std::string& fault : faults) engine::log::Error(fault);
   if (!faults.empty()) {
     engine::log::Error(fmt::format("validate: {} broken file(s) in {}", faults.size(), content.Root().string()));
@@ -259,6 +269,23 @@ int Desktop(engine::content::ContentFolder& content, engine::World& world, engin
   return result;
 }
 
+// The monkey plays from first-run progress, so that what it does depends on its
+// seed alone and not on what an earlier run left in the data folder.
+int PlayMonkey(engine::World& world, engine::EngineStages& stages, const Options& options) {
+  engine::prefs::SetInt("GameDataAvailable_1", 1);
+  if (!game::SaveFile(game::SaveData::FilePath()).Save(game::GameData{})) return 2;
+  if (!world.LoadSceneNow(options.scene)) return 2;
+  bot::MonkeyRun run({.monkey = {.seed = options.seed,
+                                 .step = options.step,
+                                 .longestFrame = options.longestFrame,
+                                 .onFocusLost = app::PauseOnLeave},
+                      .frames = options.frames > 0 ? std::optional<std::uint64_t>(options.frames) : std::nullopt,
+                      .wallSeconds = options.minutes * 60.0,
+                      .logInfo = options.verbose});
+  const bot::MonkeyRun::Outcome outcome = run.Play(world, stages.input.State(), std::cout);
+  return outcome.broken ? 4 : 0;
+}
+
 int Play(engine::content::ContentFolder& content, const Options& options) {
   engine::Random::Seed(options.seed);
   // Before the world: its scene's colliders and agents leave these stages as it goes.
@@ -269,6 +296,7 @@ int Play(engine::content::ContentFolder& content, const Options& options) {
   StartAnalytics(content, world, analytics);
   stages.AddTo(world);
   if (!options.headless) return Desktop(content, world, stages, options);
+  if (options.monkey) return PlayMonkey(world, stages, options);
   if (!world.LoadSceneNow(options.scene)) return 2;
   if (options.autoplay) return Autoplay(world, stages, options);
 
@@ -398,6 +426,31 @@ int main(int argc, char** argv) {
       ->excludes(headless)
       ->excludes(fullscreen);
   (void)window;
+  CLI::Option* monkey =
+      cli.add_flag("--monkey", options.monkey,
+                   "Random play through the input path, the game's invariants checked after every frame; "
+                   "stops with code 4 at the first broken one")
+          ->needs(headless)
+          ->excludes(autoplay)
+          ->excludes(seconds);
+  CLI::Option* minutes =
+      cli.add_option("--minutes", options.minutes,
+                     "Minutes of the wall clock the monkey plays (1 by default); the frames it reaches are printed")
+          ->check(NumberIn(0.01, 1440.0, "a number of minutes from 0.01 to 1440 (one day)"))
+          ->needs(monkey);
+  cli.add_option("--frames", options.frames, "Frames the monkey plays, to replay a run exactly")
+      ->check(WholeNumberIn(1, 1'000'000'000, "a whole number of frames from 1 to 1000000000"))
+      ->needs(monkey)
+      ->excludes(minutes);
+  static_assert(bot::Monkey::kLongestFrame == engine::desktop::DesktopBackend::kMaxFrameSeconds,
+                "the monkey's frames range up to a window's longest");
+  cli.add_option("--longest-frame", options.longestFrame,
+                 fmt::format("The monkey's longest frame, seconds ({} by default: a window's longest)",
+                             bot::Monkey::kLongestFrame))
+      ->check(NumberIn(
+          0.001, static_cast<double>(engine::desktop::DesktopBackend::kMaxFrameSeconds),
+          fmt::format("a number of seconds from 0.001 to {}", engine::desktop::DesktopBackend::kMaxFrameSeconds)))
+      ->needs(monkey);
   cli.add_flag("--verbose", options.verbose, "Also print the debug lines (timings, rumble pulses)");
   cli.add_option("--content", options.content, "The content folder (default: the one next to the executable)");
   cli.add_option("--data-dir", options.dataDir,
@@ -431,6 +484,22 @@ int main(int argc, char** argv) {
   }
   engine::content::ContentFolder content(*root);
   if (options.validate) return Validate(content);
+  // Without a data folder of its own, the monkey plays in a fresh temporary one,
+  // never in a player's: it kept only when a run fails, to look at.
+  std::filesystem::path monkeyFolder;
+  if (options.monkey && options.dataDir.empty()) {
+    monkeyFolder = std::filesystem::temp_directory_path() /
+                   fmt::format("shoeshop-monkey-{}-{}", options.seed, static_cast<long>(::getpid()));
+    options.dataDir = monkeyFolder.string();
+  }
   if (!UseDataFolder(options.dataDir)) return 2;
-  return Play(content, options);
+  const int result = Play(content, options);
+  if (!monkeyFolder.empty()) {
+    std::error_code ignored;
+    if (result == 0)
+      std::filesystem::remove_all(monkeyFolder, ignored);
+    else
+      std::cout << "monkey: its data folder is kept at " << monkeyFolder.string() << "\n";
+  }
+  return result;
 }

@@ -9,14 +9,23 @@
 //   FrameWithWalkingCharacters   (no target; for scale) one frame of that shop at
 //                                60 Hz: the colliders synced, one fixed step, the
 //                                door's trigger checked
+//   PileOfBodiesFrame/N          the first second of N boxes with rigid bodies piled
+//                                in one place, as a hostile scene piles them:
+//                                `worst_frame_ms` under 16.7 at the budget a scene
+//                                may have (content::kMaxRigidBodies, the middle
+//                                one), `frame_ms` the mean; half and twice it for scale
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <glm/vec3.hpp>
 
+#include "engine/content/SceneCheck.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -138,5 +147,45 @@ void FrameWithWalkingCharacters(benchmark::State& state) {
   world.RemoveStage(physics);
 }
 BENCHMARK(FrameWithWalkingCharacters);
+
+// Every pair of the pile touches at first, and the solver pushes them apart over
+// the first frames: those cost the most, so each iteration is a fresh pile's
+// first second, and the worst of its frames is what a player would feel.
+void PileOfBodiesFrame(benchmark::State& state) {
+  const auto count = static_cast<int>(state.range(0));
+  double worst = 0.0;
+  double total = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto physics = std::make_unique<engine::Physics>();
+    auto world = std::make_unique<engine::World>();
+    world->AddStage(engine::StageSlot::Simulation, *physics);
+    Box(*world, "Floor", nullptr, {0.0F, -0.05F, 0.0F}, {20.0F, 0.1F, 20.0F});
+    for (int i = 0; i < count; ++i) {
+      engine::SceneObject& box = Box(*world, "Box", nullptr, {0.0F, 0.5F, 0.0F}, {0.5F, 0.3F, 0.4F});
+      box.AddComponent<engine::RigidBody>();
+    }
+    state.ResumeTiming();
+    for (int frame = 0; frame < 60; ++frame) {
+      const auto start = std::chrono::steady_clock::now();
+      world->Frame(1.0F / 60.0F);
+      const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      worst = std::max(worst, took);
+      total += took;
+    }
+    state.PauseTiming();
+    world->RemoveStage(*physics);
+    world.reset();
+    physics.reset();
+    state.ResumeTiming();
+  }
+  state.counters["worst_frame_ms"] = worst;
+  state.counters["frame_ms"] = total / (static_cast<double>(state.iterations()) * 60.0);
+}
+BENCHMARK(PileOfBodiesFrame)
+    ->Arg(engine::content::kMaxRigidBodies / 2)
+    ->Arg(engine::content::kMaxRigidBodies)
+    ->Arg(2 * engine::content::kMaxRigidBodies)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -13,9 +13,12 @@
 //   GameSceneReload           well under GameSceneFirstRead
 //   WholeLargestLevel         speedup at least 5000
 //   HundredCustomersFrame     under 16.7 ms (a frame of a 60 Hz display)
+//   BudgetSceneFrame          worst_frame_ms under 16.7
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -25,8 +28,11 @@
 #include "bench/GameScene.h"
 #include "bot/Autoplayer.h"
 #include "engine/camera/Camera.h"
+#include "engine/content/SceneCheck.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
 #include "game/GameManager.h"
 #include "game/LevelController.h"
 
@@ -158,6 +164,46 @@ void HundredCustomersFrame(benchmark::State& state) {
   state.SetLabel(brought == 100 ? "100 brought in" : std::to_string(brought) + " brought in");
 }
 BENCHMARK(HundredCustomersFrame)->Unit(benchmark::kMicrosecond)->Iterations(60 * 20);
+
+// The most a scene may hold of rigid bodies, the game's costliest way: the largest
+// layout's customers walking in, and boxes with rigid bodies piled in one place on
+// the shop floor up to the budget (every pair of them touching at first). One
+// iteration is one frame; the first 20 s are measured, and the worst frame of them
+// is what a player would feel.
+void BudgetSceneFrame(benchmark::State& state) {
+  GameScene scene(10);
+  if (!scene.loaded) {
+    state.SkipWithError("the game scene did not load");
+    return;
+  }
+  scene.BringEveryCustomer();
+  std::vector<engine::RigidBody*> present;
+  auto gather = [&present](const engine::SceneObject& object, auto& self) -> void {
+    object.GetComponents(present);
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) self(object.Child(i), self);
+  };
+  for (std::size_t i = 0; i < scene.world.RootCount(); ++i) gather(scene.world.Root(i), gather);
+  const int piled = engine::content::kMaxRigidBodies - static_cast<int>(present.size());
+  for (int i = 0; i < piled; ++i) {
+    engine::SceneObject& box = scene.world.CreateObject("PiledBox");
+    box.SetPosition({2.0F, 0.5F, 0.0F});
+    box.AddComponent<engine::BoxCollider>().Size = {0.5F, 0.3F, 0.4F};
+    box.AddComponent<engine::RigidBody>();
+  }
+  double worst = 0.0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    scene.world.Frame(1.0F / 60.0F);
+    worst =
+        std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.counters["worst_frame_ms"] = worst;
+  state.counters["piled"] = piled;
+  present.clear();
+  for (std::size_t i = 0; i < scene.world.RootCount(); ++i) gather(scene.world.Root(i), gather);
+  state.counters["bodies"] = static_cast<double>(present.size());
+}
+BENCHMARK(BudgetSceneFrame)->Unit(benchmark::kMicrosecond)->Iterations(60 * 20);
 
 } // namespace
 

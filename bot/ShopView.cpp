@@ -97,11 +97,14 @@ struct Eye {
   }
 };
 
+// A button is there to tap once it is drawn with some size: not while it pops in from nothing.
 Spot ButtonSpot(const engine::SceneObject* object) {
   Spot spot;
   if (!Shown(object)) return spot;
   if (const auto* rect = object->GetComponent<engine::UIRect>()) {
-    spot.shown = true;
+    const glm::vec2 size = engine::screen::Size();
+    const engine::UIRect::Rect drawn = rect->ShownRect(size.x, size.y);
+    spot.shown = drawn.width > 0.0F && drawn.height > 0.0F;
     spot.screen = rect->ScreenCentre();
   }
   return spot;
@@ -141,6 +144,7 @@ struct ShopView::Memory::Found {
   bot::Found floor, assistant, handShoes, handBoxes, shelf, rack, rackBoxes;
   std::array<bot::Found, kOpenBoxes> open, openShoes, ready;
   bot::Found hud, timer, customersText, cash, complete, fail, next, retry;
+  bot::Found pause, pausePage, close, restart, sound, haptics;
   std::vector<bot::Found> customers;
 
   explicit Found(const engine::World& world) {
@@ -173,6 +177,13 @@ struct ShopView::Memory::Found {
     fail = Keep(Below(canvas, "LevelFailPage"));
     next = Keep(Below(canvas, "LevelCompletePage/NextLevelButton"));
     retry = Keep(Below(canvas, "LevelFailPage/RetryButton"));
+    pause = Keep(Below(ingame, "PauseButton"));
+    const engine::SceneObject* paused = Below(canvas, "PausePage");
+    pausePage = Keep(paused);
+    close = Keep(Below(paused, "CloseButton"));
+    restart = Keep(Below(paused, "RestartButton"));
+    sound = Keep(Below(paused, "SoundButton"));
+    haptics = Keep(Below(paused, "HapticsButton"));
     for (std::size_t i = 0; i < world.RootCount(); ++i) FindCustomers(world.Root(i), customers);
   }
 };
@@ -226,6 +237,12 @@ ShopView ShopView::Read(const engine::World& world, Memory& memory) {
   view.failPage = Shown(found.fail.Get());
   view.nextLevelButton = ButtonSpot(found.next.Get());
   view.retryButton = ButtonSpot(found.retry.Get());
+  view.pauseButton = ButtonSpot(found.pause.Get());
+  view.pausePage = Shown(found.pausePage.Get());
+  view.closeButton = ButtonSpot(found.close.Get());
+  view.restartButton = ButtonSpot(found.restart.Get());
+  view.soundButton = ButtonSpot(found.sound.Get());
+  view.hapticsButton = ButtonSpot(found.haptics.Get());
   return view;
 }
 

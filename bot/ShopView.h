@@ -93,6 +93,13 @@ struct ShopView {
   bool failPage = false;
   Spot nextLevelButton;
   Spot retryButton;
+  // The HUD's pause control, and the pause page over the HUD with its buttons.
+  Spot pauseButton;
+  bool pausePage = false;
+  Spot closeButton;
+  Spot restartButton;
+  Spot soundButton;
+  Spot hapticsButton;
 };
 
 } // namespace bot

@@ -18,6 +18,7 @@
 #include "engine/persist/Preferences.h"
 #include "engine/platform/EngineStages.h"
 #include "fuzz/FuzzSupport.h"
+#include "game/ContentRules.h"
 
 namespace fuzz {
 namespace fs = std::filesystem;
@@ -65,6 +66,9 @@ void ScenePlay::Run() const {
     world.AddStage(engine::StageSlot::Input, services);
     stages.AddTo(world);
     world.Scenes().AddSource(content);
+    // As `--validate` checks it: the budgets, the mesh with each layout placed, the markers.
+    if (const engine::content::ReadResult read = content.ReadScene("Fuzz"); read.document)
+      (void)engine::content::CheckScene(*read.document, game::ContentRules());
     if (world.LoadSceneNow("Fuzz")) {
       // A tap and a drag through the middle of the screen reach whatever colliders,
       // buttons and cameras the file set up.

@@ -1,8 +1,9 @@
 #pragma once
 // ScenePlay: a content folder and a data folder in the scratch folder, and a run
-// of the scene "Fuzz" from that content folder as the game runs a scene: loaded by
-// name through the content folder, played for a few fixed-step frames with the
-// analytics services on, in a fresh world whose class-wide fields start reset.
+// of the scene "Fuzz" from that content folder as the game runs a scene: checked
+// as `--validate` checks it, loaded by name through the content folder, played for
+// a few fixed-step frames with the analytics services on, in a fresh world whose
+// class-wide fields start reset.
 // The step is coarse, so that the few frames reach what a level does in its first
 // second and a half (the first customer comes in after one).
 //

@@ -11,7 +11,20 @@
 // The walk takes its 2 s whatever the distance; it is a tween on game time, not a
 // navigation walk, and the arrival is its completion callback, delivered by name
 // to this component's object. ShowNow and PlayNow are delayed calls by name.
-// Switching the scene off before 8 s cuts the sequence short.
+//
+// Switching the scene off before 8 s cuts the sequence short, and showing it again
+// brings back nothing of what was cut (the engine's rule for switched-off objects,
+// World.h):
+//   before 5 s   the walk is still in its delay and never begins: the customer
+//                stays where it stands and no arrival comes, so nothing follows;
+//   5 s to 7 s   the walk under way settles: the customer is put on the spot at
+//                once and its arrival is told then ("Equals" 1 on the customer),
+//                but ShowNow and PlayNow fall due on this switched-off component
+//                and are dropped;
+//   7 s to 8 s   whichever of ShowNow and PlayNow has not come is dropped.
+// Switching off only this object leaves the walk alone, as it is the customer's
+// tween: the customer walks on and is told its arrival at 7 s, and nothing after
+// that comes.
 //
 // A missing reference is logged with this object's name when it is first needed
 // and its step is skipped; the others keep their times (without a customer or a

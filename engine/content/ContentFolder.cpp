@@ -150,17 +150,29 @@ const ContentFolder::TemplateRead& ContentFolder::ReadTemplate(const std::string
   return readInRun_.insert_or_assign(name, std::move(read)).first->second;
 }
 
-std::vector<std::string> ContentFolder::ValidateAll() {
+std::vector<std::string> ContentFolder::ValidateAll(const SceneRules& rules) {
   const Run run(*this);
   std::vector<std::string> faults;
-  for (const fs::path& file : JsonFilesIn(root_ / "scenes"))
-    if (ReadResult result = ReadFile(file, FileKind::Scene); !result.document) faults.push_back(result.error);
+  for (const fs::path& file : JsonFilesIn(root_ / "scenes")) {
+    const ReadResult result = ReadFile(file, FileKind::Scene);
+    if (!result.document) {
+      faults.push_back(result.error);
+      continue;
+    }
+    for (std::string& fault : CheckScene(*result.document, rules)) faults.push_back(std::move(fault));
+  }
   for (const fs::path& file : JsonFilesIn(root_ / "templates")) {
     const std::string name = file.stem().string();
     if (IsPlainName(name)) {
-      if (const TemplateRead& read = ReadTemplate(name); !read.made) faults.push_back(read.error);
+      const TemplateRead& read = ReadTemplate(name);
+      if (!read.made) faults.push_back(read.error);
+      if (read.made && DocumentOf(*read.made) != nullptr) {
+        if (std::string past = CheckBudgets(*DocumentOf(*read.made)); !past.empty()) faults.push_back(past);
+      }
     } else if (ReadResult result = ReadFile(file, FileKind::Template); !result.document) {
       faults.push_back(result.error);
+    } else if (std::string past = CheckBudgets(*result.document); !past.empty()) {
+      faults.push_back(past);
     }
   }
   return faults;
@@ -176,6 +188,10 @@ SceneLibrary::Recipe ContentFolder::Prepare(std::string_view name, bool& found) 
   ReadResult result = ReadScene(name);
   if (!result.document) {
     log::Error(fmt::format("scene: {}; the current scene stays", result.error));
+    return {};
+  }
+  if (const std::string past = CheckBudgets(*result.document); !past.empty()) {
+    log::Error(fmt::format("scene: {}; the current scene stays", past));
     return {};
   }
   return [document = std::move(result.document)](World& world) { Build(world, *document); };

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/content/SceneCheck.h"
 #include "engine/content/SceneReader.h"
 #include "engine/core/SceneLibrary.h"
 
@@ -42,9 +43,10 @@ public:
   ReadResult ReadScene(std::string_view name);
   TemplateRef LoadTemplate(std::string_view name, std::string& error);
 
-  // Reads and checks every scene and template file, each once; one message per
-  // broken file, none when all are good.
-  std::vector<std::string> ValidateAll();
+  // Reads and checks every scene and template file, each once: each must read, keep
+  // to the budgets of SceneCheck.h, and (scenes) hold what CheckScene asks of them
+  // under `rules`. One message per fault, none when all are good.
+  std::vector<std::string> ValidateAll(const SceneRules& rules = {});
 
   SceneLibrary::Recipe Prepare(std::string_view name, bool& found) override;
 

@@ -72,10 +72,22 @@ SceneObject* Build(World& world, const SceneDocument& document) {
   return built.objects.empty() ? nullptr : built.objects.front();
 }
 
+namespace {
+// A named recipe, so that DocumentOf can find the document inside a template.
+struct DocumentRecipe {
+  std::shared_ptr<const SceneDocument> document;
+  SceneObject& operator()(World& world) const { return *Build(world, *document); }
+};
+} // namespace
+
 TemplateRef MakeTemplate(std::string name, std::shared_ptr<const SceneDocument> document) {
   assert(!document->objects.empty() && "a template document has one root");
-  return std::make_shared<const Template>(
-      std::move(name), [document](World& world) -> SceneObject& { return *Build(world, *document); });
+  return std::make_shared<const Template>(std::move(name), DocumentRecipe{std::move(document)});
+}
+
+const SceneDocument* DocumentOf(const Template& source) {
+  const auto* recipe = source.GetRecipe().target<DocumentRecipe>();
+  return recipe != nullptr ? recipe->document.get() : nullptr;
 }
 
 } // namespace engine::content

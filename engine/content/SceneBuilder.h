@@ -21,4 +21,7 @@ SceneObject* Build(World& world, const SceneDocument& document);
 // A template whose copies are built from `document`, which must have one root.
 TemplateRef MakeTemplate(std::string name, std::shared_ptr<const SceneDocument> document);
 
+// The document a template of MakeTemplate copies; nullptr for one made otherwise.
+const SceneDocument* DocumentOf(const Template& source);
+
 } // namespace engine::content

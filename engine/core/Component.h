@@ -73,7 +73,8 @@ public:
   void StartSequence(Sequence sequence);
   void StopSequences();
 
-  // Delayed calls of this component's own methods by name, in game seconds.
+  // Delayed calls of this component's own methods by name, in game seconds. A call
+  // due while the component is not active is dropped (World.h, "Switched off").
   // An unknown name is logged and ignored.
   void CallLater(std::string_view method, float seconds);
   void CancelCalls(std::string_view method);

@@ -9,7 +9,8 @@ class World;
 
 enum class StageSlot {
   Input,      // after the clock, before start steps: touches and presses
-  Simulation, // after tweens, before after-frame steps: navigation, physics, trigger entries
+  Simulation, // after tweens, before after-frame steps: navigation, physics, trigger entries;
+              // once per simulation step, which a long frame has several of (World.h)
 };
 
 class FrameStage {

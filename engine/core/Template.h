@@ -25,6 +25,8 @@ public:
 
   const std::string& Name() const { return name_; }
   bool IsEmpty() const { return !recipe_; }
+  // What it builds from, for tools that read a template without copying it.
+  const Recipe& GetRecipe() const { return recipe_; }
 
 private:
   friend class World;

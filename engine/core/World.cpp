@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include <fmt/format.h>
 
@@ -377,6 +378,28 @@ void World::RunStages(StageSlot slot) {
     if (stage.slot == slot) stage.stage->Step(*this);
 }
 
+void World::RunSimulation() {
+  const float frame = clock_.DeltaTime();
+  int parts = 1;
+  if (frame > kMaxSimulationStep) {
+    // A frame of a whole number of default steps, give or take float rounding, is
+    // that many parts, not one more.
+    constexpr double kRounding = 1e-4;
+    const double wanted = std::ceil(static_cast<double>(frame) / static_cast<double>(kMaxSimulationStep) - kRounding);
+    if (wanted > static_cast<double>(kMostSimulationSteps) && !saidCoarseSimulation_) {
+      saidCoarseSimulation_ = true;
+      log::Error(fmt::format("simulation: a frame of {} game seconds is stepped in {} parts of {} s, longer than {} s; "
+                             "walks and bodies may overshoot",
+                             frame, kMostSimulationSteps, frame / static_cast<float>(kMostSimulationSteps),
+                             kMaxSimulationStep));
+    }
+    parts = static_cast<int>(std::min(wanted, static_cast<double>(kMostSimulationSteps)));
+  }
+  clock_.simulationDeltaTime_ = parts == 1 ? frame : frame / static_cast<float>(parts);
+  for (int part = 0; part < parts; ++part) RunStages(StageSlot::Simulation);
+  clock_.simulationDeltaTime_ = frame;
+}
+
 void World::RunStartSteps() {
   bool anyStarted = false;
   // Components created by a start step start in this same walk.
@@ -402,7 +425,7 @@ void World::Frame(float realSeconds) {
   }
   scheduler_.Step();
   tweener_.Step();
-  RunStages(StageSlot::Simulation);
+  RunSimulation();
   for (std::size_t i = 0; i < afterFrameSteps_.size(); ++i) {
     Component* component = afterFrameSteps_[i];
     if (component->active_ && component->started_) component->OnAfterFrame();

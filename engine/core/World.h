@@ -15,10 +15,49 @@
 //   4. frame steps  OnFrame, in scene order (the order components were created)
 //   5. sequences    due timed sequences, then due delayed calls, then due delayed removals
 //   6. tweens
-//   7. simulation   FrameStage slot Simulation: navigation, physics, trigger entries
+//   7. simulation   FrameStage slot Simulation: navigation, physics, trigger entries,
+//                   once per simulation step (below)
 //   8. after-frame  OnAfterFrame, in scene order
 //   9. removals     everything removed this frame goes; handles to it read none
 //  10. scene load   a load asked for this frame replaces the scene
+//
+// Simulation steps. Navigation and physics integrate over the time they are given:
+// a walker handed half a second overshoots its standing place by its speed times
+// that, turns, and overshoots the other way, so it never arrives. For every frame
+// time to play the same game they are never handed more than the default step:
+// step 7 splits a frame longer than kMaxSimulationStep (game seconds, give or take
+// float rounding) into the fewest equal parts no longer than it, and runs the
+// Simulation stages once per part, each reading its part from
+// Clock::SimulationDeltaTime(); trigger entries are delivered after each part's
+// physics. A frame at or under the limit is one part of its whole time, so the
+// default step plays exactly as it always has. The rest of the frame runs once,
+// on the whole frame: tweens, sequences, delayed calls and timers count time, so a
+// long frame only makes them coarser (a per-frame step that integrates DeltaTime
+// itself is its own component's business). This holds for a fixed step (headless,
+// tests, the bot) and for a window's variable frames alike, a long one after a
+// stall included. A frame of more than kMostSimulationSteps parts (a very long
+// frame, or a large time scale) is split into that many, each longer than the
+// limit, so that no frame costs without bound; the first such frame is logged.
+//
+// Switched off. When an object stops being active in the scene (itself or an
+// ancestor switched off), what the engine runs for it goes one of two ways: what
+// is under way is finished now, what has not begun never begins.
+//   - A tween under way settles at once: a one-shot one jumps to its end and
+//     completes (its last step and its completion callback, to whichever object
+//     receives it, switched off or not); a ping-pong one returns to where it began
+//     and ends. So an element hidden mid-animation and shown again animates afresh
+//     from its designed values and never drifts.
+//   - A tween still in its delay never begins: it ends without a step or a
+//     completion, and a "from" request gives back the values it had set aside, so
+//     the object rests at its designed values. A tween asked for while its object
+//     is off meets the same rule at the next tween step (with no delay, it
+//     completes there).
+//   - A delayed call runs only on an active component: one that falls due while its
+//     component is off (its object, or the component itself) is dropped, not kept
+//     for later; one due after it is back on runs as usual. So a sequence of
+//     delayed calls stops at the first one that finds its component off.
+//   - Timed sequences and delayed removals are not switched off: they run on, by
+//     game time, until they end or their host is removed.
 //
 // Structural changes are safe at any point: objects made during a frame take part
 // from the next frame's start steps, removals wait for step 9, loads for step 10.
@@ -41,6 +80,7 @@
 #include "engine/core/Template.h"
 #include "engine/sequence/Scheduler.h"
 #include "engine/time/Clock.h"
+#include "engine/time/FixedStepRunner.h"
 #include "engine/tween/Tweener.h"
 
 namespace engine {
@@ -50,6 +90,11 @@ class Component;
 
 class World {
 public:
+  // The longest stretch of game time navigation and physics are stepped over at once.
+  static constexpr float kMaxSimulationStep = FixedStepRunner::kDefaultStep; // game seconds
+  // The most simulation steps one frame runs: 4 game seconds at the longest step.
+  static constexpr int kMostSimulationSteps = 240;
+
   World();
   ~World();
   World(const World&) = delete;
@@ -138,6 +183,7 @@ private:
   void EndBuild();
 
   void RunStages(StageSlot slot);
+  void RunSimulation();
   void RunStartSteps();
   void ApplyRemovals();
   template <class Visit>
@@ -194,6 +240,7 @@ private:
   bool inFrame_ = false;
   const std::string* loading_ = nullptr; // the scene whose load is being applied
   bool removalsOn_ = false;              // step 9 is running
+  bool saidCoarseSimulation_ = false;
 };
 
 } // namespace engine

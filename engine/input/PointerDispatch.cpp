@@ -1,5 +1,9 @@
 #include "engine/input/PointerDispatch.h"
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 #include <glm/vec2.hpp>
 
 #include "engine/camera/Camera.h"
@@ -8,7 +12,9 @@
 #include "engine/input/InputStage.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/ui/CanvasOrder.h"
 #include "engine/ui/UIButton.h"
+#include "engine/ui/UIImage.h"
 #include "engine/ui/UIRect.h"
 
 namespace engine {
@@ -19,26 +25,36 @@ const InputState& InputOf(const World& world) {
   return stage != nullptr ? stage->State() : Input();
 }
 
-// Depth first in scene order, so the last hit is the one drawn on top. An object
-// that is not active in the scene hides its whole subtree.
-void FindTopButton(const SceneObject& object, const glm::vec2& point, UIButton*& top) {
-  if (!object.ActiveInScene()) return;
-  if (const UIRect* rect = object.GetComponent<UIRect>(); rect != nullptr && rect->Holds(point)) {
-    for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
-      auto* button = dynamic_cast<UIButton*>(&object.ComponentAt(i));
-      if (button != nullptr && button->IsActive()) {
-        top = button;
-        break;
-      }
-    }
+UIButton* ActiveButton(const SceneObject& object) {
+  for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+    auto* button = dynamic_cast<UIButton*>(&object.ComponentAt(i));
+    if (button != nullptr && button->IsActive()) return button;
   }
-  for (std::size_t i = 0; i < object.ChildCount(); ++i) FindTopButton(object.Child(i), point, top);
+  return nullptr;
 }
 
-UIButton* TopButtonAt(const World& world, const glm::vec2& point) {
-  UIButton* top = nullptr;
-  for (std::size_t i = 0; i < world.RootCount(); ++i) FindTopButton(world.Root(i), point, top);
-  return top;
+bool ShowsImage(const SceneObject& object) {
+  for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+    const auto* image = dynamic_cast<const UIImage*>(&object.ComponentAt(i));
+    if (image != nullptr && image->IsActive()) return true;
+  }
+  return false;
+}
+
+// Front to back through the order the canvas is drawn in (CanvasOrder.h).
+UIButton* TopButtonAt(const World& world, const glm::vec2& point, std::vector<CanvasItem>& items) {
+  CollectCanvas(world, items);
+  // An image over the point hides every lower layer from the tap (a page's dim over
+  // the HUD), never its own: a button's picture on a child, or a hint beside a
+  // button, leaves the button tappable.
+  std::optional<std::int64_t> covering;
+  for (auto item = items.rbegin(); item != items.rend(); ++item) {
+    if (covering && item->layer < *covering) break;
+    if (item->rect == nullptr || !item->rect->Holds(point)) continue;
+    if (UIButton* button = ActiveButton(*item->object)) return button;
+    if (!covering && ShowsImage(*item->object)) covering = item->layer;
+  }
+  return nullptr;
 }
 
 // The object of the nearest enabled collider under the screen point, or none.
@@ -95,7 +111,7 @@ void PointerDispatch::Step(World& world) {
 
 void PointerDispatch::Begin(World& world) {
   const glm::vec2 point = InputOf(world).PointerPosition();
-  if (UIButton* button = TopButtonAt(world, point)) {
+  if (UIButton* button = TopButtonAt(world, point, canvas_)) {
     button_ = Handle<UIButton>(*button);
     return;
   }
@@ -123,7 +139,7 @@ void PointerDispatch::Release(World& world) {
   // Cleared first, so the release steps already see no press under way.
   Clear();
   if (button) {
-    if (TopButtonAt(world, InputOf(world).PointerPosition()) == button.Get()) button->Click();
+    if (TopButtonAt(world, InputOf(world).PointerPosition(), canvas_) == button.Get()) button->Click();
     return;
   }
   Deliver(pressed, PressEvent::Released);

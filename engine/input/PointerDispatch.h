@@ -13,11 +13,15 @@
 // same frame.
 //
 // When the pointer goes down:
-//   1. UI first: the topmost UIButton under the pointer takes the press: the last
-//      one in scene order (depth first, drawn last) that is enabled, on an object
-//      active in the scene, and whose object's UIRect holds the point. The shop
-//      floor beneath it hears nothing. Released over the same button (still the
-//      topmost there), it clicks; released elsewhere, nothing happens.
+//   1. UI first: the topmost UIButton under the pointer takes the press: the first,
+//      front to back in the order the canvas is drawn (CanvasOrder.h: by layer,
+//      then scene order), that is enabled, on an object active in the scene, and
+//      whose object's UIRect holds the point as drawn (UIRect::ShownRect: moved by
+//      its transform, scaled; at scale 0 it holds nothing). An image that holds the
+//      point hides the buttons of every lower layer (a page's dim over the HUD),
+//      not those of its own. The shop floor beneath a button hears nothing.
+//      Released over the same button (still the topmost there), it clicks;
+//      released elsewhere, nothing happens.
 //      A button that is not Interactable still takes the press and then ignores
 //      the click: it is still drawn over the floor, so a tap on a greyed-out
 //      button must not walk the assistant to whatever stands behind it.
@@ -41,8 +45,11 @@
 // UI rects count from the canvas's lower-left corner, y up; the pointer from the
 // screen's top-left, y down: the canvas is the whole screen (Screen.h).
 
+#include <vector>
+
 #include "engine/core/FrameStage.h"
 #include "engine/core/Handle.h"
+#include "engine/ui/CanvasOrder.h"
 
 namespace engine {
 
@@ -68,7 +75,8 @@ private:
 
   Handle<SceneObject> pressed_;
   Handle<UIButton> button_;
-  bool over_ = false; // the pointer is over the pressed object's collider
+  bool over_ = false;              // the pointer is over the pressed object's collider
+  std::vector<CanvasItem> canvas_; // the hit test's scratch, kept so a tap allocates nothing
 };
 
 } // namespace engine

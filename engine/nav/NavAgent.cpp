@@ -1,5 +1,6 @@
 #include "engine/nav/NavAgent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -89,6 +90,12 @@ bool NavAgent::StartWalk(const glm::vec3& target, const float* shortBy) {
                              target.x, target.y, target.z));
     return false;
   }
+  if (const float off = glm::distance(onFloor, target);
+      shortBy == nullptr && off > std::max(UsedSettings().stoppingDistance, kOffFloorDistance) &&
+      FirstTime(kSaidOffFloor))
+    log::Error(fmt::format("navigation: agent '{}' was sent to ({}, {}, {}), {:.2f} off the floor; it walks to the "
+                           "floor's nearest point ({:.2f}, {:.2f}, {:.2f}) and comes no nearer",
+                           Object().Name(), target.x, target.y, target.z, off, onFloor.x, onFloor.y, onFloor.z));
   meshTarget_ = onMesh;
   destination_ = onFloor;
   hasPath_ = true;

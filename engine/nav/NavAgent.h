@@ -33,7 +33,8 @@ class NavAgent : public Component {
 public:
   static void Describe(TypeBuilder<NavAgent>& type);
 
-  static constexpr float kDefaultRadius = 0.3F; // what a walker takes up unless a scene says
+  static constexpr float kDefaultRadius = 0.3F;    // what a walker takes up unless a scene says
+  static constexpr float kOffFloorDistance = 0.1F; // world units, 3D: a target farther off the floor is said
 
   // Scene settings.
   float Speed = 3.5F;            // world units per second [Limit: > 0]
@@ -49,7 +50,10 @@ public:
 
   // Starts (or replaces) a walk to the point on the mesh nearest `target`. Returns
   // false, logged, when the agent is inactive or the scene has no mesh; the agent
-  // then keeps what it had.
+  // then keeps what it had. A target off the floor (farther from it than
+  // kOffFloorDistance, or the stopping distance if that is more), or one its floor
+  // does not join, is walked toward as near as the floor allows, and said once per
+  // agent: whatever waits for the walk to arrive there would wait for ever.
   bool SetDestination(const glm::vec3& target);
   // Starts (or replaces) a walk to the point `shortBy` short of `target`, on the
   // straight way from `target` to this agent, over the floor (a wall on that way
@@ -99,6 +103,8 @@ private:
   static constexpr unsigned kSaidInactive = 1U << 16;
   static constexpr unsigned kSaidNoMesh = 1U << 17;
   static constexpr unsigned kSaidNoPath = 1U << 18;
+  static constexpr unsigned kSaidOffFloor = 1U << 19;
+  static constexpr unsigned kSaidUnreachable = 1U << 20;
   // True the first time for `cause`: the line is to be written.
   bool FirstTime(unsigned cause) const {
     const bool first = (reported_ & cause) == 0;

@@ -300,7 +300,7 @@ void Navigation::Step(World& world) {
     // The first step after a load builds the mesh, so the first tap does not wait for it.
     if (impl.agents.empty() || impl.failureLogged || !EnsureBuilt(world)) return;
   }
-  const float dt = world.GetClock().DeltaTime();
+  const float dt = world.GetClock().SimulationDeltaTime();
   for (Impl::Entry& entry : impl.agents) {
     NavAgent& agent = *entry.agent;
     if (!agent.IsActive()) continue;
@@ -393,6 +393,12 @@ void Navigation::Walk(NavAgent& agent) {
           impl.query->findPath(start, ref, &from.x, &onMesh.x, &impl.filter, path.data(), &count, kMaxPathPolys)) &&
       count > 0 && path[static_cast<std::size_t>(count - 1)] != ref &&
       impl.NearestReachable(start, from, ref, onMesh)) {
+    if (agent.FirstTime(NavAgent::kSaidUnreachable))
+      log::Error(fmt::format("navigation: no floor joins '{}' to ({}, {}, {}); it walks to the nearest point it can "
+                             "reach, ({:.2f}, {:.2f}, {:.2f}), {:.2f} short of it",
+                             agent.Object().Name(), agent.destination_.x, agent.destination_.y, agent.destination_.z,
+                             onMesh.x, impl.FloorHeight(onMesh), onMesh.z,
+                             std::hypot(onMesh.x - agent.meshTarget_.x, onMesh.z - agent.meshTarget_.z)));
     agent.meshTarget_ = onMesh;
     agent.destination_ = glm::vec3(onMesh.x, impl.FloorHeight(onMesh), onMesh.z);
   }

@@ -5,10 +5,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
+#include <string>
 #include <utility>
 
 #include <fmt/format.h>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -112,21 +117,108 @@ bool BoxOf(const T& component, const char* kind, Box& box) {
   return true;
 }
 
+// A floor or obstacle as the build takes it, kept with its name for messages.
+struct Part {
+  const char* kind; // "surface" or "obstacle"
+  const SceneObject* object;
+  Box box;
+};
+
+// The extent of boxes seen from above, and the grid cells it takes at `cell`,
+// with the cell of room the build leaves on each side. Doubles: a hostile extent
+// counts its cells without overflow.
+struct Extent {
+  glm::dvec2 low{std::numeric_limits<double>::max()};
+  glm::dvec2 high{std::numeric_limits<double>::lowest()};
+
+  void Add(const Box& box) {
+    for (int i = 0; i < 8; ++i) {
+      const glm::vec3 corner = box.Corner(i);
+      low = glm::min(low, glm::dvec2(corner.x, corner.z));
+      high = glm::max(high, glm::dvec2(corner.x, corner.z));
+    }
+  }
+  glm::dvec2 Cells(double cell) const { return glm::ceil((high - low) / cell) + 2.0; }
+};
+
+// The first part that puts the scene past a limit of Navigation (each corner finite
+// and within reach, the grid's cells, the cells covered between them), in words;
+// empty when every part is within them.
+std::string PastALimit(const std::vector<Part>& parts, const Navigation::Settings& settings) {
+  Extent all;
+  double covered = 0.0;
+  for (const Part& part : parts) {
+    const std::string name = part.object->Name();
+    for (int i = 0; i < 8; ++i) {
+      const glm::vec3 corner = part.box.Corner(i);
+      if (!Finite(corner))
+        return fmt::format("{} '{}' has a position, turn or scale that is not a finite number", part.kind, name);
+      if (std::max({std::abs(corner.x), std::abs(corner.y), std::abs(corner.z)}) > Navigation::kMaxReach)
+        return fmt::format("{} '{}' reaches ({}, {}, {}), past the {} world units from the origin on each axis that "
+                           "a floor or obstacle may reach",
+                           part.kind, name, corner.x, corner.y, corner.z, Navigation::kMaxReach);
+    }
+    Extent own;
+    own.Add(part.box);
+    all.Add(part.box);
+    const double cell = settings.cellSize;
+    const glm::dvec2 grid = all.Cells(cell);
+    if (grid.x * grid.y > Navigation::kMaxGridCells)
+      return fmt::format("{} '{}' stretches the mesh's grid to {:.0f} x {:.0f} cells, past the budget of {:.0f} cells "
+                         "(a floor of {:.0f} by {:.0f} world units at cell size {})",
+                         part.kind, name, grid.x, grid.y, Navigation::kMaxGridCells,
+                         std::sqrt(Navigation::kMaxGridCells) * cell, std::sqrt(Navigation::kMaxGridCells) * cell,
+                         settings.cellSize);
+    const glm::dvec2 outline = own.Cells(cell);
+    covered += outline.x * outline.y;
+    if (covered > Navigation::kMaxCoveredCells)
+      return fmt::format("the floors and obstacles up to {} '{}' cover {:.0f} cells between them, past the budget of "
+                         "{:.0f} cells",
+                         part.kind, name, covered, Navigation::kMaxCoveredCells);
+  }
+  return {};
+}
+
 } // namespace
 
 bool Navigation::Impl::Build(World& world) {
+  buildFailure.clear();
+  auto fail = [&](std::string text, bool once = false) {
+    buildFailure = text;
+    if (!once || !std::exchange(failureLogged, true)) log::Error(text);
+    return false;
+  };
   std::vector<NavMeshSurface*> surfaces;
   std::vector<NavMeshObstacle*> obstacles;
   for (std::size_t i = 0; i < world.RootCount(); ++i) {
     Gather(world.Root(i), surfaces);
     Gather(world.Root(i), obstacles);
   }
+  std::vector<Part> parts;
+  for (const NavMeshSurface* surface : surfaces) {
+    Box box;
+    if (surface->IsActive() && BoxOf(*surface, "surface", box)) parts.push_back({"surface", &surface->Object(), box});
+  }
+  const std::size_t surfaceCount = parts.size();
+  for (const NavMeshObstacle* obstacle : obstacles) {
+    Box box;
+    if (obstacle->IsActive() && BoxOf(*obstacle, "obstacle", box))
+      parts.push_back({"obstacle", &obstacle->Object(), box});
+  }
+  if (surfaceCount == 0)
+    return fail(
+        fmt::format("navigation: scene '{}' has no active NavMeshSurface; agents cannot walk", world.SceneName()),
+        true);
+  // Before any of it is handed to the mesh library, whose rasterizer writes out of
+  // its grid for a box it cannot place, and whose grid of a huge floor takes the
+  // machine's memory.
+  if (const std::string past = PastALimit(parts, settings); !past.empty())
+    return fail(fmt::format("navigation: scene '{}': {}; no mesh is built", world.SceneName(), past));
+
   Geometry floor;
   std::vector<Box> carved;
-  for (const NavMeshSurface* surface : surfaces) {
-    if (!surface->IsActive()) continue;
-    Box box;
-    if (!BoxOf(*surface, "surface", box)) continue;
+  for (std::size_t i = 0; i < surfaceCount; ++i) {
+    const Box& box = parts[i].box;
     floor.AddBox(box);
     FloorTop top;
     top.box = box;
@@ -135,19 +227,10 @@ bool Navigation::Impl::Build(World& world) {
     top.normal = glm::normalize(box.pose.rotation * (glm::vec3(0.0F, 1.0F, 0.0F) / box.pose.scale));
     floors.push_back(top);
   }
-  if (floors.empty()) {
-    if (!std::exchange(failureLogged, true))
-      log::Error(
-          fmt::format("navigation: scene '{}' has no active NavMeshSurface; agents cannot walk", world.SceneName()));
-    return false;
-  }
   const std::size_t floorTris = floor.tris.size() / 3;
-  for (const NavMeshObstacle* obstacle : obstacles) {
-    if (!obstacle->IsActive()) continue;
-    Box box;
-    if (!BoxOf(*obstacle, "obstacle", box)) continue;
-    floor.AddBox(box);
-    carved.push_back(box);
+  for (std::size_t i = surfaceCount; i < parts.size(); ++i) {
+    floor.AddBox(parts[i].box);
+    carved.push_back(parts[i].box);
   }
 
   glm::vec3 low(floor.verts[0], floor.verts[1], floor.verts[2]);
@@ -199,16 +282,14 @@ bool Navigation::Impl::Build(World& world) {
                            config.ch) ||
       !rcRasterizeTriangles(&context, floor.verts.data(), vertCount, floor.tris.data(), floor.areas.data(), triCount,
                             *solid, config.walkableClimb)) {
-    log::Error(fmt::format("navigation: scene '{}': the floor could not be rasterized ({} x {} cells)",
-                           world.SceneName(), config.width, config.height));
-    return false;
+    return fail(fmt::format("navigation: scene '{}': the floor could not be rasterized ({} x {} cells)",
+                            world.SceneName(), config.width, config.height));
   }
   rcFilterLowHangingWalkableObstacles(&context, config.walkableClimb, *solid);
   rcFilterLedgeSpans(&context, config.walkableHeight, config.walkableClimb, *solid);
   rcFilterWalkableLowHeightSpans(&context, config.walkableHeight, *solid);
   if (!rcBuildCompactHeightfield(&context, config.walkableHeight, config.walkableClimb, *solid, *compact)) {
-    log::Error(fmt::format("navigation: scene '{}': the floor could not be compacted", world.SceneName()));
-    return false;
+    return fail(fmt::format("navigation: scene '{}': the floor could not be compacted", world.SceneName()));
   }
   // Every floor cell an obstacle stands over within an agent's height goes, and
   // so does the obstacle's own top (where merged spans could leave it walkable),
@@ -230,15 +311,13 @@ bool Navigation::Impl::Build(World& world) {
       !rcBuildPolyMesh(&context, *contours, config.maxVertsPerPoly, *polys) ||
       !rcBuildPolyMeshDetail(&context, *polys, *compact, config.detailSampleDist, config.detailSampleMaxError,
                              *detail)) {
-    log::Error(fmt::format("navigation: scene '{}': the mesh could not be built from the floor", world.SceneName()));
-    return false;
+    return fail(fmt::format("navigation: scene '{}': the mesh could not be built from the floor", world.SceneName()));
   }
   if (polys->npolys == 0) {
-    if (!std::exchange(failureLogged, true))
-      log::Error(fmt::format("navigation: scene '{}': no floor is left to walk once obstacles and the agents' radius "
-                             "{} are carved out",
-                             world.SceneName(), s.agentRadius));
-    return false;
+    return fail(fmt::format("navigation: scene '{}': no floor is left to walk once obstacles and the agents' radius "
+                            "{} are carved out",
+                            world.SceneName(), s.agentRadius),
+                true);
   }
   for (int i = 0; i < polys->npolys; ++i) polys->flags[i] = polys->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
 
@@ -266,15 +345,13 @@ bool Navigation::Impl::Build(World& world) {
   unsigned char* data = nullptr;
   int size = 0;
   if (!dtCreateNavMeshData(&params, &data, &size)) {
-    log::Error(
+    return fail(
         fmt::format("navigation: scene '{}': the mesh data could not be made (too many vertices?)", world.SceneName()));
-    return false;
   }
   Owned<dtNavMesh> built(dtAllocNavMesh());
   if (!built || dtStatusFailed(built->init(data, size, DT_TILE_FREE_DATA))) {
     if (!built) dtFree(data);
-    log::Error(fmt::format("navigation: scene '{}': the mesh could not be loaded", world.SceneName()));
-    return false;
+    return fail(fmt::format("navigation: scene '{}': the mesh could not be loaded", world.SceneName()));
   }
   Owned<dtNavMeshQuery> builtQuery(dtAllocNavMeshQuery());
   Owned<dtCrowd> builtCrowd(dtAllocCrowd());
@@ -283,8 +360,7 @@ bool Navigation::Impl::Build(World& world) {
     if (const NavAgent* agent = entry.agent.Get()) widest = std::max(widest, agent->UsedSettings().radius);
   if (!builtQuery || dtStatusFailed(builtQuery->init(built.get(), 2048)) || !builtCrowd ||
       !builtCrowd->init(std::max(s.maxAgents, 1), widest, built.get())) {
-    log::Error(fmt::format("navigation: scene '{}': the mesh query or the crowd could not start", world.SceneName()));
-    return false;
+    return fail(fmt::format("navigation: scene '{}': the mesh query or the crowd could not start", world.SceneName()));
   }
   // Avoidance at a coarse sampling: a shop's crowd of a few tens stays cheap.
   dtObstacleAvoidanceParams avoidance = *builtCrowd->getObstacleAvoidanceParams(0);

@@ -4,7 +4,8 @@
 // top face is walkable floor, an obstacle's whole volume is cut out of the floor
 // (with the agents' radius around it), and nothing on top of it is ever floor.
 // A box of an impossible size (negative, NaN, or flat in x or z) is named in the
-// log when the mesh is built, and left out of it.
+// log when the mesh is built, and left out of it; one past the build's limits
+// (Navigation::kMaxReach, kMaxGridCells) is named and no mesh is built.
 
 #include <glm/vec3.hpp>
 

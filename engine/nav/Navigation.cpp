@@ -66,23 +66,25 @@ Navigation::Navigation(const Settings& settings) : impl_(std::make_unique<Impl>(
 }
 Navigation::~Navigation() = default;
 
-void Navigation::OnSceneUnload(World& /*world*/) {
-  impl_->Drop();
-  impl_->failureLogged = false;
-  impl_->crowdFullLogged = false;
-}
+void Navigation::OnSceneUnload(World& /*world*/) { Invalidate(); }
 
 bool Navigation::EnsureBuilt(World& world) {
   if (impl_->crowd) return true;
+  if (impl_->buildFailed) return false;
   impl_->Drop();
-  return impl_->Build(world);
+  impl_->buildFailed = !impl_->Build(world);
+  return !impl_->buildFailed;
 }
 
 void Navigation::Invalidate() {
   impl_->Drop();
   impl_->failureLogged = false;
   impl_->crowdFullLogged = false;
+  impl_->buildFailed = false;
+  impl_->buildFailure.clear();
 }
+
+const std::string& Navigation::BuildFailure() const { return impl_->buildFailure; }
 
 bool Navigation::Built() const { return impl_->crowd != nullptr; }
 

@@ -16,7 +16,10 @@
 // Heights: the mesh surface floats up to a cell height above the floor it was built
 // from; every point this class hands out (NearestPoint, an agent's position and
 // destination) is put back on the floor's own height, read from the surface below.
-// The crowd advances by game time, so a time scale of 0 holds every agent.
+// The crowd advances by game time, so a time scale of 0 holds every agent, and by
+// one simulation step at a time (Clock::SimulationDeltaTime), never by more than
+// the default step however long the frame: a walker stepped over half a second
+// swings about its destination and never arrives.
 //
 // Sharing the floor. Only walkers are in the crowd; a character standing still is
 // out of it, and walkers step round it (NavAgent.h). Walkers steer round each other
@@ -32,6 +35,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <glm/vec3.hpp>
 
@@ -54,6 +58,23 @@ public:
     int maxAgents = 64;
   };
 
+  // Limits of what the mesh is built from; a scene past one is refused, with one
+  // line naming the floor or obstacle and the limit, and no mesh is built.
+  //
+  // Cells of the build's grid (cellSize by cellSize columns over everything the mesh
+  // is built from). The game's shop, 9.1 by 13.2 world units, takes about 12,700 at
+  // 0.1; this is a floor of 50 by 50, twenty times that, which builds in about a
+  // tenth of a second. Memory and time grow faster than the grid: a floor of 100
+  // took 0.85 s, one of 1000 took 5.6 GB and 30 s.
+  static constexpr double kMaxGridCells = 250'000.0;
+  // Cells all the floors and obstacles cover between them, each over its own outline:
+  // each is rasterized and carved over that much, however small the grid.
+  static constexpr double kMaxCoveredCells = 4.0 * kMaxGridCells;
+  // Every corner of a floor or obstacle lies within this of the origin on each axis
+  // (world units): floats there are still a thousandth of a unit apart, so a cell is
+  // the size it says, where far out a whole shop falls into one.
+  static constexpr float kMaxReach = 10'000.0F;
+
   Navigation();
   explicit Navigation(const Settings& settings);
   ~Navigation() override;
@@ -64,10 +85,13 @@ public:
   void OnSceneUnload(World& world) override;
 
   // Builds the mesh now if it is not built for this scene yet; false (logged) when
-  // the scene has no walkable floor or the build fails.
+  // the scene has no walkable floor or the build fails. A failed build is not tried
+  // again until the scene is replaced or Invalidate says it changed.
   bool EnsureBuilt(World& world);
   // Drops the mesh; the next need builds it again from the scene as it is then.
   void Invalidate();
+  // Why the last build of this scene failed, as logged; empty when it did not.
+  const std::string& BuildFailure() const;
   bool Built() const;
 
   // The point on the mesh nearest `point`, searched within a box of half size

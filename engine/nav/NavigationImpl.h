@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -97,6 +98,8 @@ struct Navigation::Impl {
   glm::vec3 boundsMax{0.0F};
   bool failureLogged = false;   // once per scene: a scene without floor says so once
   bool crowdFullLogged = false; // once per scene, however many agents find no room
+  bool buildFailed = false;     // until the scene changes: a refused scene is not built again each need
+  std::string buildFailure;     // what the failed build logged
 
   void Drop();
   Entry* EntryOf(const NavAgent& agent);

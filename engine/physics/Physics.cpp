@@ -511,7 +511,7 @@ void Physics::Rebuild(SceneObject& object) {
 void Physics::Step(World& world) {
   Impl& impl = *impl_;
   impl.Sync();
-  impl.unsimulated += world.GetClock().DeltaTime();
+  impl.unsimulated += world.GetClock().SimulationDeltaTime();
   // A frame of exactly one step must not come out a hair short.
   constexpr double kSlack = 1e-6;
   int steps = 0;

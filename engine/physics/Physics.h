@@ -6,14 +6,15 @@
 //   world.AddStage(engine::StageSlot::Simulation, physics);    // after Navigation
 //   if (auto hit = physics.Raycast(ray)) hit->collider->Object() ...
 //
-// One step: colliders that follow their objects take their transforms, the
-// simulation runs in fixed steps of game time with the pending forces (a time
-// scale of 0 holds it; game time left over waits for the next frame), dynamic
-// bodies write their objects back, then trigger entries found during the step are
-// delivered, after the simulation is done, in the order they happened. A trigger
-// entry is reported once per entry: leaving (or being switched off) and coming
-// back is a new one. A handler may remove, hide or switch off anything; an entry
-// whose trigger is switched off before its turn is dropped.
+// One step (once per simulation step of the frame, World.h): colliders that follow
+// their objects take their transforms, the simulation runs in fixed steps of the
+// step's game time with the pending forces (a time scale of 0 holds it; game time
+// left over waits for the next step), dynamic bodies write their objects back,
+// then trigger entries found during the step are delivered, after the simulation
+// is done, in the order they happened. A trigger entry is reported once per entry:
+// leaving (or being switched off) and coming back is a new one. A handler may
+// remove, hide or switch off anything; an entry whose trigger is switched off
+// before its turn is dropped.
 //
 // A ray first brings every collider to where its object stands, so a pick made
 // before the frame's step (the press dispatch runs at the Input slot) sees what
@@ -45,8 +46,10 @@ struct RaycastHit {
 class Physics final : public FrameStage {
 public:
   static constexpr float kFixedStep = 1.0F / 60.0F; // seconds
-  static constexpr int kMaxSubSteps = 8;            // a stalled frame catches up at most this much
-  static constexpr float kMaxRayReach = 1000.0F;    // world units; a longer ray is cut here
+  // The most fixed steps one Step runs. The world hands a long frame over in parts
+  // of one fixed step (World.h), so this only bounds a stage stepped on its own.
+  static constexpr int kMaxSubSteps = 8;
+  static constexpr float kMaxRayReach = 1000.0F; // world units; a longer ray is cut here
 
   Physics();
   ~Physics() override;

@@ -13,6 +13,7 @@
 #include "engine/nav/NavAgent.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/DirectionalLight.h"
+#include "engine/ui/CanvasOrder.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIRect.h"
@@ -49,10 +50,6 @@ glm::mat4 WorldMatrix(const Pose& pose) {
   return model;
 }
 
-// A scale the canvas can use: its size, never negative; an unusable one (a NaN
-// from a broken tween) leaves the element as its rect has it.
-float CanvasFactor(float scale) { return std::isfinite(scale) ? std::abs(scale) : 1.0F; }
-
 class Gatherer {
 public:
   Gatherer(glm::vec2 screenSize, DrawList& out)
@@ -60,9 +57,6 @@ public:
 
   void Walk(const SceneObject& object) {
     if (!object.ActiveInScene()) return; // hides the whole subtree
-    const UIRect* rect = nullptr;
-    const UIImage* image = nullptr;
-    const UIText* text = nullptr;
     for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
       Component& component = object.ComponentAt(i);
       if (const auto* mesh = ActiveAs<MeshRenderer>(component)) {
@@ -73,17 +67,31 @@ public:
         AddShadow(object, *agent);
       } else if (const auto* particles = ActiveAs<ParticleSystem>(component)) {
         AddParticles(*particles);
-      } else if (component.Type().IsA<UIRect>(component)) {
-        // The rect places its object switched on or not, as the input path has it.
-        if (rect == nullptr) rect = static_cast<const UIRect*>(&component);
-      } else if (const auto* shownImage = ActiveAs<UIImage>(component)) {
-        if (image == nullptr) image = shownImage;
-      } else if (const auto* shownText = ActiveAs<UIText>(component)) {
-        if (text == nullptr) text = shownText;
       }
     }
-    if (image != nullptr || text != nullptr) AddCanvas(object, rect, image, text);
     for (std::size_t i = 0; i < object.ChildCount(); ++i) Walk(object.Child(i));
+  }
+
+  // The canvas in the order the UI hit test reads it (CanvasOrder.h), so what is
+  // drawn on top is what a tap reaches.
+  void AddCanvas(const World& world) {
+    // Kept across frames, so a steady frame allocates nothing.
+    static thread_local std::vector<CanvasItem> items;
+    CollectCanvas(world, items);
+    for (const CanvasItem& item : items) {
+      const UIImage* image = nullptr;
+      const UIText* text = nullptr;
+      for (std::size_t i = 0; i < item.object->ComponentCount(); ++i) {
+        Component& component = item.object->ComponentAt(i);
+        if (const auto* shownImage = ActiveAs<UIImage>(component)) {
+          if (image == nullptr) image = shownImage;
+        } else if (const auto* shownText = ActiveAs<UIText>(component)) {
+          if (text == nullptr) text = shownText;
+        }
+      }
+      // The rect places its object switched on or not, as the input path has it.
+      if (image != nullptr || text != nullptr) AddElement(*item.object, item.rect, image, text);
+    }
   }
 
   // Entries past the last one used go; those before keep their strings' memory.
@@ -116,27 +124,23 @@ private:
       out_.sprites.push_back({system.WorldPositionOf(scratch[i]), kParticleSize, kParticleColor});
   }
 
-  void AddCanvas(const SceneObject& object, const UIRect* rect, const UIImage* image, const UIText* text) {
-    // Screen points, top-left corner and size, before the object's scale.
-    glm::vec2 corner;
-    glm::vec2 size;
+  void AddElement(const SceneObject& object, const UIRect* rect, const UIImage* image, const UIText* text) {
+    // Screen points, top-left corner and size, as shown: the object's scale applied.
+    glm::vec2 topLeft;
+    glm::vec2 shown;
+    const glm::vec2 grow = UIRect::ShownScale(object);
     if (rect != nullptr) {
-      const UIRect::Rect placed = rect->ScreenRect(screen_.x, screen_.y);
-      corner = {placed.x, screen_.y - (placed.y + placed.height)};
-      size = {placed.width, placed.height};
+      const UIRect::Rect placed = rect->ShownRect(screen_.x, screen_.y);
+      topLeft = {placed.x, screen_.y - (placed.y + placed.height)};
+      shown = {placed.width, placed.height};
     } else if (text == nullptr) {
       // A loose image stands at its position on the reference canvas, y up.
       const glm::vec3 at = object.Position();
-      size = glm::vec2(kLooseImageSize * scale_);
-      corner = UIRect::CanvasToScreen({at.x, at.y}, screen_) - size * 0.5F;
+      shown = glm::vec2(kLooseImageSize * scale_) * grow;
+      topLeft = UIRect::CanvasToScreen({at.x, at.y}, screen_) - shown * 0.5F;
     } else {
       return; // a text needs a rect to stand in
     }
-    const glm::vec3 lossy = object.LossyScale();
-    const glm::vec2 grow{CanvasFactor(lossy.x), CanvasFactor(lossy.y)};
-    const glm::vec2 middle = corner + size * 0.5F;
-    const glm::vec2 shown = size * grow;
-    const glm::vec2 topLeft = middle - shown * 0.5F;
 
     if (image != nullptr) {
       UiDraw& draw = Next(UiKind::Image, topLeft, shown, glm::vec4(image->Color, 1.0F));
@@ -213,6 +217,7 @@ void GatherDrawList(const World& world, glm::vec2 screenSize, DrawList& out) {
 
   Gatherer gatherer(screenSize, out);
   for (std::size_t i = 0; i < world.RootCount(); ++i) gatherer.Walk(world.Root(i));
+  gatherer.AddCanvas(world);
   gatherer.Finish();
 }
 

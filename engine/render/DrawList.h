@@ -62,11 +62,13 @@ struct SpriteDraw {
 enum class UiKind : std::uint8_t { Image, Text };
 enum class UiFill : std::uint8_t { Horizontal, Radial }; // how an image's fill amount cuts it
 
-// One canvas element, in drawing order (back to front).
+// One canvas element, in drawing order: back to front by layer, then scene order
+// (CanvasOrder.h), the order the UI hit test reads front to back.
 struct UiDraw {
   UiKind kind = UiKind::Image;
-  // Where it stands on the screen, as shown (its object's scale applied about the
-  // rect's middle): screen points, origin top-left, y down.
+  // Where it stands on the screen, as shown (UIRect::ShownRect: moved by its
+  // transform, its scale applied about the rect's middle): screen points, origin
+  // top-left, y down.
   float x = 0.0F;
   float y = 0.0F;
   float width = 0.0F;

@@ -103,7 +103,7 @@ void Scheduler::Step() {
     const Call call = calls_[i];
     calls_[i].method = 0;
     Component* target = call.target.Get();
-    if (target == nullptr) continue;
+    if (target == nullptr || !target->IsActive()) continue; // switched off: dropped (World.h)
     if (const MethodEntry* entry = target->Type().FindMethod(call.method); entry != nullptr && entry->call != nullptr)
       entry->call(*target);
   }

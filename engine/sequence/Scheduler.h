@@ -4,8 +4,10 @@
 // Everything here counts game time and is checked once per frame, in the frame's
 // sequence step (see World.h). An entry is due on the first frame after the one
 // it was made in at which the game time since it was made reaches its delay.
-// Entries are checked in the order they were made. Steady state allocates nothing:
-// due entries are cleared in place and the lists compacted after the step.
+// Entries are checked in the order they were made. A delayed call that falls due
+// while its component is not active is dropped (World.h, "Switched off"). Steady
+// state allocates nothing: due entries are cleared in place and the lists
+// compacted after the step.
 
 #include <cstdint>
 #include <vector>

@@ -24,6 +24,7 @@ void Clock::Advance(float realSeconds) {
   realDeltaTime_ = realSeconds;
   realTime_ += realSeconds;
   deltaTime_ = realSeconds * timeScale_;
+  simulationDeltaTime_ = deltaTime_;
   time_ += deltaTime_;
 }
 

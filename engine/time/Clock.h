@@ -18,6 +18,11 @@ public:
 
   // Game seconds of the current frame, and since the world began.
   float DeltaTime() const { return deltaTime_; }
+  // Game seconds of the simulation step under way: what navigation and physics
+  // integrate over. A frame longer than World::kMaxSimulationStep is simulated in
+  // equal parts no longer than that (World.h, step 7), and this is one part;
+  // at any other moment of the frame it is DeltaTime.
+  float SimulationDeltaTime() const { return simulationDeltaTime_; }
   double Time() const { return time_; }
   // Real seconds of the current frame, and since the world began.
   float RealDeltaTime() const { return realDeltaTime_; }
@@ -30,8 +35,11 @@ public:
   void Advance(float realSeconds);
 
 private:
+  friend class World; // sets the simulation step while it runs one
+
   float timeScale_ = 1.0F;
   float deltaTime_ = 0.0F;
+  float simulationDeltaTime_ = 0.0F;
   float realDeltaTime_ = 0.0F;
   double time_ = 0.0;
   double realTime_ = 0.0;

@@ -236,6 +236,15 @@ void Tweener::Settle(SceneObject& object) {
   for (std::size_t i = 0; i < count; ++i) {
     Tween& tween = tweens_[i];
     if (!tween.alive || tween.target.Id() != object.Slot()) continue;
+    if (!tween.started && tween.elapsed + kTimeEpsilon < static_cast<double>(tween.delay)) {
+      // Still waiting: it never begins, so nothing of it is told. A "from" request
+      // has already shown its start values; the object gets back the ones it had.
+      const Tween copy = tween;
+      Kill(tween);
+      if (copy.kind == TweenKind::MoveFrom || copy.kind == TweenKind::ScaleFrom)
+        WriteVector(object, PropertyOf(copy.kind), copy.space, copy.end, copy.axes);
+      continue;
+    }
     if (tween.loop == Loop::None) {
       if (!tween.started) Capture(tween, object);
       Finish(i, object);

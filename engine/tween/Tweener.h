@@ -10,12 +10,9 @@
 //   but if every setting of the two is the same, the new one is dropped instead.
 //   Value tweens run side by side.
 // - Removing the target ends its tweens, without callbacks.
-// - Switching the target off (itself or an ancestor) settles its tweens at once:
-//   a one-shot tween jumps to its end value and completes (last step callback,
-//   completion callback); a ping-pong one returns to where it started and ends.
-//   So an element hidden mid-animation and shown again animates afresh from its
-//   designed values and never drifts. A request for an object that is switched off
-//   settles on the next step.
+// - Switching the target off (itself or an ancestor) settles the tweens under way
+//   and drops those still in their delay: the rule is written once, with the other
+//   rules for switched-off objects, in World.h.
 
 #include <cstdint>
 #include <vector>
@@ -46,7 +43,8 @@ public:
   // The frame's tween step.
   void Step();
 
-  // Called by the world when `object` stops being active in the scene.
+  // Called by the world when `object` stops being active in the scene: its
+  // tweens under way finish, those still in their delay are dropped.
   void Settle(SceneObject& object);
   // Called by the world when `object` is removed.
   void Forget(SceneObject& object);

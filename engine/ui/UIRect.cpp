@@ -29,6 +29,10 @@ void Repair(const SceneObject& object, const char* name, glm::vec3& setting, flo
                          was.x, was.y, want, setting.x, setting.y));
 }
 
+// A transform value a broken tween left as NaN or infinity moves nothing.
+float Move(float value) { return std::isfinite(value) ? value : 0.0F; }
+float Factor(float scale) { return std::isfinite(scale) ? std::abs(scale) : 1.0F; }
+
 } // namespace
 
 void UIRect::OnCreate() {
@@ -36,6 +40,12 @@ void UIRect::OnCreate() {
   Repair(Object(), "Offset", Offset, 0.0F, Finite, "finite");
   Repair(Object(), "Size", Size, 0.0F, Extent, "0 or more");
   Repair(Object(), "Pivot", Pivot, 0.5F, Finite, "finite");
+  if (Layer < -kMaxLayer || Layer > kMaxLayer) {
+    const std::int32_t was = Layer;
+    Layer = std::clamp(Layer, -kMaxLayer, kMaxLayer);
+    log::Error(fmt::format("ui: the rect of '{}' has Layer {}, which must be {}..{}; using {}", Object().Name(), was,
+                           -kMaxLayer, kMaxLayer, Layer));
+  }
 }
 
 float UIRect::CanvasScale(float screenWidth, float screenHeight) {
@@ -63,14 +73,28 @@ UIRect::Rect UIRect::Place(float scale, float screenWidth, float screenHeight) c
   // std::max keeps its first argument for NaN, so a NaN size also counts as 0.
   const float width = std::max(0.0F, Size.x) * scale;
   const float height = std::max(0.0F, Size.y) * scale;
-  const float pivotX = area.x + Anchor.x * area.width + Offset.x * scale;
-  const float pivotY = area.y + Anchor.y * area.height + Offset.y * scale;
+  const glm::vec3& moved = Object().LocalPosition();
+  const float pivotX = area.x + Anchor.x * area.width + (Offset.x + Move(moved.x)) * scale;
+  const float pivotY = area.y + Anchor.y * area.height + (Offset.y + Move(moved.y)) * scale;
   return {pivotX - Pivot.x * width, pivotY - Pivot.y * height, width, height};
+}
+
+glm::vec2 UIRect::ShownScale(const SceneObject& object) {
+  const glm::vec3 lossy = object.LossyScale();
+  return {Factor(lossy.x), Factor(lossy.y)};
+}
+
+UIRect::Rect UIRect::ShownRect(float screenWidth, float screenHeight) const {
+  const Rect placed = ScreenRect(screenWidth, screenHeight);
+  const glm::vec2 grow = ShownScale(Object());
+  const float width = placed.width * grow.x;
+  const float height = placed.height * grow.y;
+  return {placed.x + (placed.width - width) * 0.5F, placed.y + (placed.height - height) * 0.5F, width, height};
 }
 
 bool UIRect::Holds(const glm::vec2& screenPoint) const {
   const glm::vec2 size = screen::Size();
-  const Rect rect = ScreenRect(size.x, size.y);
+  const Rect rect = ShownRect(size.x, size.y);
   const float canvasY = size.y - screenPoint.y;
   return rect.width > 0.0F && rect.height > 0.0F && screenPoint.x >= rect.x && screenPoint.x <= rect.x + rect.width &&
          canvasY >= rect.y && canvasY <= rect.y + rect.height;
@@ -78,7 +102,7 @@ bool UIRect::Holds(const glm::vec2& screenPoint) const {
 
 glm::vec2 UIRect::ScreenCentre() const {
   const glm::vec2 size = screen::Size();
-  const Rect rect = ScreenRect(size.x, size.y);
+  const Rect rect = ShownRect(size.x, size.y);
   return {rect.x + rect.width * 0.5F, size.y - (rect.y + rect.height * 0.5F)};
 }
 

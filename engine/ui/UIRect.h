@@ -22,10 +22,29 @@
 // size below 0 or not a number) is logged at creation with the object's name and
 // made safe: an anchor or pivot 0.5, an offset 0, a size 0.
 //
+// The element's transform moves and scales it from where its rect hangs, so an
+// animation that tweens the object is what shows: its local position (x, y) is
+// reference pixels added to Offset, and its children, laid out in its area, move
+// with it; its world scale (x, y; mirrored counts as its size) shrinks or grows what
+// is drawn and tapped about the middle of its rect, and a scale of 0 leaves nothing
+// to see or to tap. The canvas's tree of objects stands at the world origin,
+// unscaled, so a tween's world x or y on the canvas is reference pixels too. A
+// transform value that is not a finite number (a broken tween) counts as no move
+// and no scale.
+//
+// Layer stacks elements. An element's layer is the sum of the Layers of the rects
+// on it and on all its ancestors, so a page's Layer raises the page and everything
+// on it over every element of a lower layer, whatever the scene order.
+// Within one layer the scene order decides (CanvasOrder.h): drawing and tapping
+// read that one order. [Limit: -kMaxLayer..kMaxLayer; one outside is logged at
+// creation and clamped]
+//
 // Rects are computed on demand, walking up the parents: cheap for the shallow
 // trees of a phone UI, and never stale after a parent moves or the screen resizes.
-// ScreenRect, Holds, ScreenCentre and the drawing (DrawList.h) all place an
-// element through the same arithmetic, so a tap where it is drawn reaches it.
+// ScreenRect, ShownRect, Holds, ScreenCentre and the drawing (DrawList.h) all place
+// an element through the same arithmetic, so a tap where it is drawn reaches it.
+
+#include <cstdint>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -42,6 +61,7 @@ public:
     type.Field<&UIRect::Offset>("Offset");
     type.Field<&UIRect::Size>("Size");
     type.Field<&UIRect::Pivot>("Pivot");
+    type.Field<&UIRect::Layer>("Layer");
   }
 
   // The canvas the scene's sizes and offsets are written for, pixels.
@@ -64,11 +84,18 @@ public:
     float height; // screen pixels, >= 0
   };
 
-  // The element's rect on a screen of this size in pixels. [Limit: >= 0]
+  // Where the element's rect stands on a screen of this size in pixels, moved by
+  // its transform's position but before its scale: the area its children hang in.
+  // [Limit: >= 0]
   Rect ScreenRect(float screenWidth, float screenHeight) const;
+  // What is drawn and tapped: ScreenRect scaled about its middle by ShownScale.
+  Rect ShownRect(float screenWidth, float screenHeight) const;
+  // The object's world x and y scale as the canvas uses it: its size, never
+  // negative; one that is not a finite number counts as 1.
+  static glm::vec2 ShownScale(const SceneObject& object);
 
   // On the screen (Screen.h), in the screen's own points: pixels, origin top-left,
-  // y down, as touches and the pointer come. Holds counts every edge in, so a rect
+  // y down, as touches and the pointer come; both read ShownRect. Holds counts every edge in, so a rect
   // along the screen's border takes a touch on the border itself; a rect with no
   // width or no height holds nothing.
   bool Holds(const glm::vec2& screenPoint) const;
@@ -81,6 +108,9 @@ public:
   glm::vec3 Offset{0.0F, 0.0F, 0.0F};   // reference pixels
   glm::vec3 Size{100.0F, 100.0F, 0.0F}; // reference pixels
   glm::vec3 Pivot{0.5F, 0.5F, 0.0F};
+  std::int32_t Layer = 0; // added to the parent's layer; higher is drawn over and tapped first
+
+  static constexpr std::int32_t kMaxLayer = 1000;
 
 private:
   Rect Place(float scale, float screenWidth, float screenHeight) const;

@@ -227,6 +227,21 @@ TEST_F(AutoplayerTest, TheResultPagesButtonsAreTappedAndTheSceneReloads) {
   }
 }
 
+// A button popping in from nothing cannot be tapped yet, so the bot does not see it.
+TEST_F(AutoplayerTest, AResultPagesButtonIsSeenOnlyWhileItIsDrawnWithSomeSize) {
+  StartEmptyShop(2);
+  Win();
+  Seconds(6.5);
+  engine::SceneObject& next = At("Canvas/LevelCompletePage/NextLevelButton");
+  ASSERT_TRUE(next.ActiveInScene());
+  for (const float scale : {0.0F, 0.5F, 1.0F}) {
+    SCOPED_TRACE(scale);
+    next.SetLocalScale({scale, scale, 1.0F});
+    const bot::ShopView view = bot::ShopView::Read(world);
+    EXPECT_EQ(view.nextLevelButton.shown, scale > 0.0F);
+  }
+}
+
 TEST_F(AutoplayerTest, AtFullSkillTheTutorialsCustomerIsGreetedServedTheShoeItOrderedAndTheLevelWon) {
   StartLevel(1);
   Autoplayer player({.skill = 1.0, .seed = 2, .step = kStep});

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -59,6 +60,40 @@ INSTANTIATE_TEST_SUITE_P(Skills, Campaign,
                          [](const ::testing::TestParamInfo<std::tuple<double, std::uint64_t>>& named) {
                            return "Skill" + std::to_string(static_cast<int>(std::get<0>(named.param) * 100)) + "Seed" +
                                   std::to_string(std::get<1>(named.param));
+                         });
+
+// Every step the game accepts plays the same game: the simulation never steps over
+// more than the default step, so walks arrive and the tutorial is won however
+// coarse the frames.
+class CoarseFrames : public GameTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(CoarseFrames, TheTutorialIsWon) {
+  const float step = GetParam();
+  engine::Random::Seed(3);
+  StartLevel(1);
+  ASSERT_TRUE(LevelController::Instance);
+  const double limit = LevelController::Instance->LevelTimer;
+  bot::Autoplayer player({.skill = 1.0, .seed = 3, .step = step});
+  bot::LevelRecorder recorder;
+  (void)recorder.AfterFrame(world, player.TapCount(), player.HeldUpCount());
+  const engine::FixedStepRunner frames(world, step);
+  std::optional<bot::LevelResult> result;
+  for (std::uint64_t frame = 0, most = frames.FramesIn(limit + 7.0); frame < most && !result; ++frame) {
+    player.BeforeFrame(world, stages.input.State());
+    frames.Step();
+    result = recorder.AfterFrame(world, player.TapCount(), player.HeldUpCount());
+  }
+  ASSERT_TRUE(result) << "no result within the time limit of " << limit << " s";
+  EXPECT_EQ(result->layout, 1);
+  EXPECT_TRUE(result->won) << result->Json();
+  EXPECT_EQ(result->served, 1) << result->Json();
+  EXPECT_EQ(result->heldUp, 0U) << result->Json();
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, CoarseFrames,
+                         ::testing::Values(engine::FixedStepRunner::kDefaultStep, 0.1F, 0.25F, 0.5F),
+                         [](const ::testing::TestParamInfo<float>& named) {
+                           return "Milliseconds" + std::to_string(static_cast<int>(std::lround(named.param * 1000.0F)));
                          });
 
 } // namespace

@@ -268,7 +268,7 @@ TEST_F(LevelFlow, APausePressInTheFrameTheResultPageComesDueLeavesNormalSpeedAnd
 
 TEST_F(LevelFlow, AReloadFromAPausedGameStartsTheNextLevelAtNormalSpeed) {
   StartAt(2);
-  Frames(1);
+  Seconds(0.7); // the pause button has popped in
   Click("Canvas/IngamePage/PauseButton");
   ASSERT_EQ(world.GetClock().TimeScale(), 0.0F);
   Manager().NextLevelClick(); // a control may be bound to it, on any page

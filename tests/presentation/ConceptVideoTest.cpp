@@ -149,6 +149,60 @@ TEST_F(ConceptVideoTest, WithoutACustomerTheRestKeepsItsTimesAndEachMissingRefer
                 "promo: ConceptVideo on 'ConceptVideo' has no Reception; the receptionist does not start"}));
 }
 
+TEST_F(ConceptVideoTest, SwitchedOffBeforeEightSecondsThePromoDoesNothingMoreThenOrWhenShownAgain) {
+  const glm::vec3 start{-3.0F, 0.0F, -1.0F};
+  const glm::vec3 spot{1.5F, 0.0F, 2.5F};
+  const struct {
+    const char* what;
+    double offAt; // game seconds since the start step
+    bool wholeScene;
+    Seen seen;
+    bool arrivalSaid;
+  } cases[] = {
+      {"the scene, before the walk", 3.0, true, {start, 0, true, false, 0, 0}, false},
+      {"the scene, mid-walk: the walk settles on the spot", 6.0, true, {spot, 1, true, false, 0, 0}, true},
+      {"the scene, after the arrival", 7.5, true, {spot, 1, true, false, 0, 0}, true},
+      {"the scene, after the display change", 7.9, true, {spot, 1, false, true, 0, 0}, true},
+      {"this object alone: the customer's walk is not its own", 3.0, false, {spot, 1, true, false, 0, 0}, true},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.what);
+    ConceptVideo& video = MakeCorner(start, spot);
+    // The whole corner under one root, which switches the scene.
+    engine::SceneObject& scene = world.CreateObject("Promo");
+    while (world.RootCount() > 1) world.Root(0).SetParent(&scene);
+    engine::SceneObject& switched = each.wholeScene ? scene : video.Object();
+    log.Clear();
+    Frames(1); // the start step
+    const double started = world.GetClock().Time();
+    const auto runTo = [&](double seconds) {
+      while (world.GetClock().Time() - started + 1e-6 < seconds) Frames(1);
+    };
+    const auto expectCut = [&](const char* when) {
+      SCOPED_TRACE(when);
+      const Seen seen = Look(video);
+      EXPECT_TRUE(Near(seen.customer, each.seen.customer, 1e-3F));
+      EXPECT_EQ(seen.customerEquals, each.seen.customerEquals);
+      EXPECT_EQ(seen.oldShoes, each.seen.oldShoes);
+      EXPECT_EQ(seen.newShoes, each.seen.newShoes);
+      EXPECT_EQ(seen.playerEquals, 0);
+      EXPECT_EQ(seen.receptionEquals, 0);
+      EXPECT_EQ(log.Contains("the customer has arrived"), each.arrivalSaid);
+      EXPECT_EQ(log.Contains("the shoe display changes"), each.seen.newShoes);
+      EXPECT_FALSE(log.Contains("the assistant and the receptionist start"));
+    };
+    runTo(each.offAt);
+    switched.SetActive(false);
+    runTo(12.0);
+    expectCut("switched off");
+    switched.SetActive(true);
+    runTo(20.0);
+    expectCut("shown again");
+    for (std::size_t i = world.RootCount(); i-- > 0;) world.Remove(world.Root(i));
+    Frames(1);
+  }
+}
+
 class PromoScene : public ConceptVideoTest {
 protected:
   PromoScene() { world.Scenes().AddSource(content); }

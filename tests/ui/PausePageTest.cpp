@@ -19,7 +19,7 @@ protected:
   void OpenPause(const GameData& saved) {
     WriteSave(saved);
     Start();
-    Frames(1);
+    Seconds(0.7); // the pause button has popped in (its ScaleMeNow: 0.4 s, then 0.3 s), so a tap reaches it
     engine::haptics::Recorder().Clear();
     Click("Canvas/IngamePage/PauseButton");
   }

@@ -19,7 +19,8 @@
 //
 // Frames: the game is fed the real time between two NewFrame calls, never more
 // than kMaxFrameSeconds, so a stall (a dragged window, a breakpoint) is one long
-// frame, not a jump. Offscreen (SDL's offscreen driver, a hidden window; for
+// frame, not a jump; the world simulates a long frame in parts no longer than the
+// default step (World.h), so walks still arrive. Offscreen (SDL's offscreen driver, a hidden window; for
 // screenshots and tests) no display sets the pace: each frame is kOffscreenStep
 // unless a clock is given with UseClock.
 //

@@ -576,5 +576,125 @@ TEST_F(SceneFiles, ValidateAllPassesAGoodFolder) {
   EXPECT_TRUE(content.ValidateAll().empty());
 }
 
+// The floor turned a quarter about y: 10 along world z and 4 along world x, so a
+// marker is on it only where the floor's own turn puts it.
+constexpr std::string_view kTurnedShop = R"({"objects": [
+  {"name": "ShopFloor", "rotation": [0, 90, 0], "components": [
+    {"type": "NavMeshSurface", "fields": {"Size": [10, 0, 4]}}]},
+  {"name": "Till", "position": [0, 0, 4]},
+  {"name": "Street", "position": [4, 0, 0]},
+  {"name": "Manager", "components": [{"type": "Gadget", "fields": {
+    "Target": {"ref": "Till"}, "Stops": [{"ref": "Till"}, {"ref": "Street"}], "Partner": null,
+    "Levels": [{"template": "Near"}, {"template": "Far"}]}}]}]})";
+
+// A layout whose root stands at z 3 and whose spot stands `spotZ` further on.
+std::string Layout(float spotZ) {
+  return fmt::format(R"({{"objects": [{{"name": "Level", "position": [0, 0, 3],
+    "components": [{{"type": "Gadget", "fields": {{"Target": {{"ref": "Level/Spot"}}}}}}],
+    "children": [{{"name": "Spot", "position": [0, 0, {}]}}]}}]}})",
+                     spotZ);
+}
+
+TEST_F(SceneFiles, ValidationPlacesEachLayoutAndNamesEveryMarkerOffTheFloorOnce) {
+  Write("scenes/Shop.json", std::string(kTurnedShop));
+  Write("templates/Near.json", Layout(1.0F)); // at z 4: on the floor
+  Write("templates/Far.json", Layout(5.0F));  // at z 8: past its end at 5
+  content::SceneRules rules;
+  rules.layoutFields = {"Gadget.Levels"};
+  rules.walkTargetFields = {"Gadget.Target", "Gadget.Stops"};
+  rules.arrival = 0.12F;
+  const std::vector<std::string> faults = content.ValidateAll(rules);
+  ASSERT_EQ(faults.size(), 2U) << ::testing::PrintToString(faults);
+  EXPECT_THAT(faults[0], HasSubstr("scenes/Shop.json (with layout 'Near' placed): object 'Manager': Gadget.Stops "
+                                   "names 'Street' at (4, 0, 0), 2.40 from the walkable floor; a character sent there "
+                                   "stops short of it and never arrives (the floor must lie within 0.12)"));
+  EXPECT_THAT(faults[1], HasSubstr("templates/Far.json (with layout 'Far' placed): object 'Level': Gadget.Target names "
+                                   "'Level/Spot' at (0, 0, 8), 3.40 from the walkable floor"));
+  // Without the rules, only what every scene keeps to is checked.
+  EXPECT_TRUE(content.ValidateAll().empty());
+}
+
+// Once, though the scene is built with each of its two layouts.
+TEST_F(SceneFiles, AFloorTheMeshRefusesIsNamedByTheValidatorOnce) {
+  Write("scenes/Hall.json", R"({"objects": [{"name": "Hall", "components": [
+    {"type": "NavMeshSurface", "fields": {"Size": [1000, 0, 1000]}},
+    {"type": "Gadget", "fields": {"Levels": [{"template": "Near"}, {"template": "Far"}]}}]}]})");
+  Write("templates/Near.json", Layout(1.0F));
+  Write("templates/Far.json", Layout(5.0F));
+  content::SceneRules rules;
+  rules.layoutFields = {"Gadget.Levels"};
+  const std::vector<std::string> faults = content.ValidateAll(rules);
+  ASSERT_EQ(faults.size(), 1U) << ::testing::PrintToString(faults);
+  EXPECT_THAT(
+      faults[0],
+      HasSubstr("scenes/Hall.json (with layout 'Near' placed): navigation: surface 'Hall' stretches the mesh's grid "
+                "to 10002 x 10002 cells, past the budget of 250000 cells"));
+}
+
+// Objects with a rigid body or an agent: `own` of the scene's, `placed` of a template it names.
+std::string Crowded(const char* type, int count, const char* templateName = nullptr) {
+  std::string objects;
+  for (int i = 0; i < count; ++i)
+    objects += fmt::format(R"({}{{"name": "B{}", "components": [{{"type": "{}"}}]}})", i == 0 ? "" : ",", i, type);
+  if (templateName != nullptr)
+    objects += fmt::format(R"(,{{"name": "Manager", "components": [{{"type": "Gadget", "fields": {{"Coin": )"
+                           R"({{"template": "{}"}}}}}}]}})",
+                           templateName);
+  return fmt::format(R"({{"objects": [{}]}})", objects);
+}
+
+std::string CrowdedTemplate(const char* type, int count) {
+  std::string children;
+  for (int i = 0; i < count; ++i)
+    children += fmt::format(R"({}{{"name": "B{}", "components": [{{"type": "{}"}}]}})", i == 0 ? "" : ",", i, type);
+  return fmt::format(R"({{"objects": [{{"name": "Crowd", "children": [{}]}}]}})", children);
+}
+
+TEST_F(SceneFiles, AScenePastTheBudgetOfBodiesOrAgentsIsRefusedAtValidationAndAtLoad) {
+  struct Case {
+    const char* what;
+    const char* type;
+    int own;
+    int placed;          // in a template the scene names; 0 for none
+    const char* message; // empty: within the budgets
+  };
+  const Case cases[] = {
+      {"bodies at the budget", "RigidBody", content::kMaxRigidBodies, 0, ""},
+      {"a body past the budget", "RigidBody", content::kMaxRigidBodies + 1, 0,
+       "scenes/Busy.json: 65 rigid bodies (65 of its own), past the budget of 64 a scene may have"},
+      {"bodies the layout brings past it", "RigidBody", 40, 25,
+       "scenes/Busy.json: 65 rigid bodies (40 of its own and 25 of template 'Crowd'), past the budget of 64"},
+      {"agents at the budget, some in the layout", "NavAgent", 60, 4, ""},
+      {"an agent past the budget", "NavAgent", 1, content::kMaxNavAgents,
+       "scenes/Busy.json: 65 navigation agents (1 of its own and 64 of template 'Crowd'), past the budget of 64"},
+  };
+  Write("scenes/Good.json", R"({"objects": [{"name": "Kept"}]})");
+  ASSERT_TRUE(world.LoadSceneNow("Good"));
+  for (const Case& busy : cases) {
+    SCOPED_TRACE(busy.what);
+    Write("scenes/Busy.json", Crowded(busy.type, busy.own, busy.placed > 0 ? "Crowd" : nullptr));
+    fs::remove(root_ / "templates/Crowd.json");
+    if (busy.placed > 0) Write("templates/Crowd.json", CrowdedTemplate(busy.type, busy.placed));
+    const std::vector<std::string> faults = content.ValidateAll();
+    log.Clear();
+    const bool loads = world.LoadScene("Busy");
+    Frames(1);
+    if (*busy.message == '\0') {
+      EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+      EXPECT_TRUE(loads);
+      EXPECT_EQ(world.SceneName(), "Busy");
+      ASSERT_TRUE(world.LoadSceneNow("Good"));
+      continue;
+    }
+    ASSERT_EQ(faults.size(), 1U) << ::testing::PrintToString(faults);
+    EXPECT_THAT(faults[0], HasSubstr(busy.message));
+    EXPECT_FALSE(loads);
+    EXPECT_EQ(world.SceneName(), "Good");
+    ASSERT_EQ(log.Lines().size(), 1U) << ::testing::PrintToString(log.Texts());
+    EXPECT_THAT(log.Lines()[0].text, HasSubstr(busy.message));
+    EXPECT_THAT(log.Lines()[0].text, HasSubstr("; the current scene stays"));
+  }
+}
+
 } // namespace
 } // namespace engine::testing

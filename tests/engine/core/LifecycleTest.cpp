@@ -252,5 +252,81 @@ TEST_F(Lifecycle, OneFrameRunsItsPartsInTheDocumentedOrder) {
                                      "input", "frame", "sequence", "delayed call", "tween", "simulation", "after"));
 }
 
+// The simulation time each Simulation stage step was given, and the frame's.
+class SimulationProbe : public FrameStage {
+public:
+  void Step(World& world) override {
+    Journal().push_back("simulation");
+    given.push_back(world.GetClock().SimulationDeltaTime());
+    frames.push_back(world.GetClock().DeltaTime());
+  }
+  std::vector<float> given;
+  std::vector<float> frames;
+};
+
+TEST_F(Lifecycle, ALongFrameIsSimulatedInEqualStepsNoLongerThanTheDefaultAtItsPlaceInTheFrame) {
+  constexpr float kMax = World::kMaxSimulationStep;
+  const struct {
+    const char* what;
+    float frame; // real seconds
+    float timeScale;
+    std::size_t steps;
+  } cases[] = {
+      {"the default step", kMax, 1.0F, 1},
+      {"a shorter frame", kMax / 2.0F, 1.0F, 1},
+      {"a hair over the default, by float rounding", kMax * 1.00001F, 1.0F, 1},
+      {"a tenth of a second", 0.1F, 1.0F, 6},
+      {"an eighth: not a whole number of default steps", 0.125F, 1.0F, 8},
+      {"a quarter", 0.25F, 1.0F, 15},
+      {"half a second", 0.5F, 1.0F, 30},
+      {"the longest step the game takes", 1.0F, 1.0F, 60},
+      {"the default step at double speed: game time counts", kMax, 2.0F, 2},
+      {"paused", 0.5F, 0.0F, 1},
+      {"a stall of ten seconds: the most steps, each longer", 10.0F, 1.0F, World::kMostSimulationSteps},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w;
+    SimulationProbe probe;
+    w.AddStage(StageSlot::Simulation, probe);
+    w.GetClock().SetTimeScale(c.timeScale);
+    w.Frame(c.frame);
+    const float game = w.GetClock().DeltaTime();
+    ASSERT_EQ(probe.given.size(), c.steps);
+    if (c.steps == 1) {
+      EXPECT_EQ(probe.given.front(), game) << "one step of the whole frame, not a rounded part";
+    }
+    float sum = 0.0F;
+    for (std::size_t i = 0; i < c.steps; ++i) {
+      EXPECT_EQ(probe.given[i], probe.given.front()) << "equal parts";
+      EXPECT_EQ(probe.frames[i], game) << "the frame's own time stays what it is";
+      sum += probe.given[i];
+    }
+    EXPECT_NEAR(sum, game, game * 1e-5F);
+    if (c.steps < static_cast<std::size_t>(World::kMostSimulationSteps)) {
+      EXPECT_LE(probe.given.front(), kMax * 1.0001F);
+    }
+    EXPECT_EQ(w.GetClock().SimulationDeltaTime(), game) << "outside the simulation it is the frame's time";
+    w.RemoveStage(probe);
+  }
+  EXPECT_EQ(log.Lines().size(), 1U) << ::testing::PrintToString(log.Texts());
+  EXPECT_TRUE(log.Contains("simulation: a frame of 10 game seconds is stepped in 240 parts"));
+
+  // In its place: every step of the frame but the simulation runs once.
+  StageProbe input("input");
+  SimulationProbe simulation;
+  world.AddStage(StageSlot::Input, input);
+  world.AddStage(StageSlot::Simulation, simulation);
+  world.CreateObject("Order").AddComponent<OrderProbe>();
+  Journal().clear();
+  const FixedStepRunner longFrames(world, 3.0F * kMax);
+  longFrames.RunFrames(2);
+  EXPECT_THAT(Journal(), ElementsAre("input", "start", "frame", "simulation", "simulation", "simulation", "after",
+                                     "input", "frame", "sequence", "delayed call", "tween", "simulation", "simulation",
+                                     "simulation", "after"));
+  world.RemoveStage(simulation);
+  world.RemoveStage(input);
+}
+
 } // namespace
 } // namespace engine::testing

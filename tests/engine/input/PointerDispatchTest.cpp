@@ -14,6 +14,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/platform/EngineStages.h"
 #include "engine/ui/UIButton.h"
+#include "engine/ui/UIImage.h"
 #include "engine/ui/UIRect.h"
 
 namespace engine::testing {
@@ -328,6 +329,87 @@ TEST_F(PointerDispatchTest, TheTopmostButtonIsTheLastDrawnDepthFirst) {
   Heard().clear();
   Play(ScriptedInput().Tap(point));
   EXPECT_THAT(Heard(), ElementsAre("PageChild:clicked")) << "a child is drawn over its parent";
+}
+
+// A button over a large box takes the taps where it is drawn: moved by its
+// transform, at its scale about its middle. Where it is not drawn the box beneath
+// takes them, as during a pop-in from scale 0.
+TEST_F(PointerDispatchTest, AButtonTakesTapsWhereItIsDrawnAtItsScaleAndPlace) {
+  Box("Box", {0.0F, 0.0F, 0.0F}, 12.0F);
+  const glm::vec2 centre{360.0F, 640.0F};
+  const std::vector<std::string> floor = {"Box:began", "Box:released", "Box:left"};
+  const std::vector<std::string> clicked = {"Pause:clicked"};
+  const struct Case {
+    const char* what;
+    glm::vec3 scale;
+    glm::vec3 position; // local, reference pixels, y up
+    glm::vec2 tap;
+    std::vector<std::string> heard;
+  } cases[] = {
+      {"full size, on its middle", {1, 1, 1}, {0, 0, 0}, centre, clicked},
+      {"full size, near its edge", {1, 1, 1}, {0, 0, 0}, centre + glm::vec2(55, 35), clicked},
+      {"scale 0, on its middle", {0, 0, 0}, {0, 0, 0}, centre, floor},
+      {"half size, on its middle", {0.5F, 0.5F, 1}, {0, 0, 0}, centre, clicked},
+      {"half size, where the full size would be", {0.5F, 0.5F, 1}, {0, 0, 0}, centre + glm::vec2(55, 35), floor},
+      {"mirrored, on its middle", {-1, 1, 1}, {0, 0, 0}, centre, clicked},
+      {"moved left, where it stood", {1, 1, 1}, {-200, 0, 0}, centre, floor},
+      {"moved left, on its middle", {1, 1, 1}, {-200, 0, 0}, centre - glm::vec2(200, 0), clicked},
+      {"moved up, on its middle", {1, 1, 1}, {0, 150, 0}, centre - glm::vec2(0, 150), clicked},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UIButton& button = Button("Pause", centre);
+    button.Object().SetLocalScale(c.scale);
+    button.Object().SetLocalPosition(c.position);
+    Heard().clear();
+    Play(ScriptedInput().Tap(c.tap));
+    EXPECT_EQ(Heard(), c.heard);
+    world.Remove(button.Object());
+    Frame();
+  }
+}
+
+// Drawing and tapping read one order: a page on a higher layer takes the tap over
+// a button that comes later in the scene on a lower layer (a hint's), and the
+// page's dim keeps taps off the buttons of lower layers beneath it, while an
+// image on the button's own layer does not.
+TEST_F(PointerDispatchTest, APageOnAHigherLayerTakesTapsOverLaterButtonsAndItsDimHidesTheButtonsBeneath) {
+  const glm::vec2 onClose{600.0F, 230.0F};
+  const glm::vec2 onHud{660.0F, 150.0F};
+  Button("Hud", onHud);
+  SceneObject& page = world.CreateObject("Page");
+  UIRect& pageRect = page.AddComponent<UIRect>();
+  pageRect.Size = {720.0F, 1280.0F, 0.0F};
+  pageRect.Layer = 1;
+  UIImage& dim = page.AddComponent<UIImage>();
+  Button("Close", onClose, &page);
+  SceneObject& level = world.CreateObject("Level"); // after the page, no layer of its own
+  Button("Hint", onClose, &level);
+  SceneObject& panel = world.CreateObject("Panel", &level);
+  UIRect& panelRect = panel.AddComponent<UIRect>();
+  panelRect.Size = {720.0F, 1280.0F, 0.0F};
+  panel.AddComponent<UIImage>();
+
+  const struct Step {
+    const char* what;
+    bool pageShown, dimShown;
+    glm::vec2 tap;
+    std::vector<std::string> heard;
+  } steps[] = {
+      {"the page's button over a later one", true, true, onClose, {"Close:clicked"}},
+      {"the HUD under the dim", true, true, onHud, {}},
+      {"the page without its dim", true, false, onHud, {"Hud:clicked"}},
+      {"the page hidden", false, true, onClose, {"Hint:clicked"}},
+      {"the HUD under a panel of its own layer", false, true, onHud, {"Hud:clicked"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    page.SetActive(step.pageShown);
+    dim.SetEnabled(step.dimShown);
+    Heard().clear();
+    Play(ScriptedInput().Tap(step.tap));
+    EXPECT_EQ(Heard(), step.heard);
+  }
 }
 
 struct HoldsCase {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -84,6 +85,38 @@ TEST_F(NavAgentTest, WalksAtItsSpeedOnGameTimeAndATimeScaleOfZeroHoldsIt) {
   runner.RunFor(2.0); // one game second at 2 units a second
   EXPECT_NEAR(agent.Object().Position().x, -3.0F, 0.1F);
   EXPECT_NEAR(glm::length(agent.Velocity()), 2.0F, 0.05F);
+}
+
+// The crowd never steps over more than the default step: a walker handed half a
+// second at once would swing about its marker and never arrive.
+TEST_F(NavAgentTest, AWalkArrivesAtTheSameTimeWhateverTheFrameTime) {
+  AddShop();
+  const glm::vec3 marker{0.5F, kFloorY, kShelfCenter.z + kShelfSize.z * 0.5F + 0.4F}; // behind the shelf
+  const auto walk = [&](float frame) {
+    NavAgent& agent = AddAgent("Customer", {0.0F, kFloorY, -2.0F});
+    EXPECT_TRUE(agent.SetDestination(marker));
+    const FixedStepRunner frames(world, frame);
+    const double began = world.GetClock().Time();
+    const bool ended = frames.RunUntil([&] { return !agent.HasPath(); }, 20.0);
+    const double took = world.GetClock().Time() - began;
+    const glm::vec3 at = agent.Object().Position();
+    world.Remove(agent.Object());
+    runner.Step();
+    return std::make_tuple(ended, took, at);
+  };
+  const auto [ends, took, at] = walk(FixedStepRunner::kDefaultStep);
+  ASSERT_TRUE(ends);
+  ASSERT_GT(took, 3.0) << "round the shelf";
+  for (const float frame : {0.1F, 0.25F, 0.5F, 1.0F}) {
+    SCOPED_TRACE(::testing::Message() << "frames of " << frame << " s");
+    const auto [coarseEnds, coarseTook, coarseAt] = walk(frame);
+    ASSERT_TRUE(coarseEnds);
+    EXPECT_NEAR(coarseTook, took, frame) << "within the frame that saw it arrive";
+    EXPECT_NEAR(coarseAt.x, marker.x, kArrival);
+    EXPECT_NEAR(coarseAt.z, marker.z, kArrival);
+    EXPECT_NEAR(coarseAt.x, at.x, 0.02F);
+    EXPECT_NEAR(coarseAt.z, at.z, 0.02F);
+  }
 }
 
 TEST_F(NavAgentTest, TurnsTowardItsMotionAboutYAtItsTurningSpeed) {
@@ -456,6 +489,53 @@ TEST_F(NavAgentTest, EachRefusalIsSaidOnceHoweverOftenItIsAskedAgain) {
   };
   EXPECT_EQ(count("navigation: agent 'Lost' cannot go to (nan, nan, nan): no mesh lies near it"), 1);
   EXPECT_EQ(count("navigation: the crowd is full (64 agents)"), 1);
+}
+
+// A walk that can never reach its point still walks as near as the floor allows;
+// whatever waits for it to arrive there would wait for ever, so the agent says so,
+// once, however often it is sent again (a follower is, every frame).
+TEST_F(NavAgentTest, AWalkThatCannotReachItsPointIsSaidOncePerAgent) {
+  struct Case {
+    const char* what;
+    glm::vec3 target;
+    const char* said; // nullptr: nothing is said
+  };
+  const Case cases[] = {
+      {"a point on the floor", {3.0F, kFloorY, 2.0F}, nullptr},
+      {"a point just off the floor's edge, within reach", {7.0F - 0.3F + 0.08F, kFloorY, 0.0F}, nullptr},
+      {"a point off the floor",
+       {9.0F, kFloorY, 0.0F},
+       "navigation: agent 'Customer' was sent to (9, 0.37, 0), 2.30 off the floor; it walks to the floor's nearest "
+       "point (6.70, 0.37, 0.00) and comes no nearer"},
+      {"a point as far as a float goes",
+       {3e38F, kFloorY, 0.0F},
+       "navigation: agent 'Customer' cannot go to (3e+38, 0.37, 0): no mesh lies near it"},
+      {"a point on floor its own does not join",
+       {20.0F, kFloorY, 0.0F},
+       "navigation: no floor joins 'Customer' to (20, 0.37, 0); it walks to the nearest point it can reach, (6.70, "
+       "0.37, 0.00), 13.30 short of it"},
+  };
+  for (const Case& walk : cases) {
+    SCOPED_TRACE(walk.what);
+    world.Scenes().Add("Shop", [this](World&) {
+      AddFloor();
+      SceneObject& island = world.CreateObject("Island");
+      island.SetPosition({20.0F, kFloorY, 0.0F});
+      island.AddComponent<NavMeshSurface>().Size = {3.0F, 0.0F, 3.0F};
+    });
+    ASSERT_TRUE(world.LoadSceneNow("Shop"));
+    log.Clear();
+    NavAgent& agent = AddAgent("Customer", {0.0F, kFloorY, 0.0F});
+    for (int frame = 0; frame < 30; ++frame) {
+      agent.SetDestination(walk.target);
+      runner.Step();
+    }
+    const auto said = std::count_if(log.Lines().begin(), log.Lines().end(), [&](const CaptureSink::Line& line) {
+      return walk.said != nullptr && line.text.find(walk.said) != std::string::npos;
+    });
+    EXPECT_EQ(said, walk.said != nullptr ? 1 : 0);
+    EXPECT_EQ(log.Lines().size(), walk.said != nullptr ? 1U : 0U) << ::testing::PrintToString(log.Texts());
+  }
 }
 
 TEST_F(NavAgentTest, AnInactiveAgentRefusesADestination) {

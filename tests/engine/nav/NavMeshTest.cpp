@@ -198,6 +198,133 @@ TEST_F(NavMeshTest, AnImpossibleBoxIsNamedAndLeftOut) {
   EXPECT_TRUE(navigation.NearestPoint(world, {3.0F, kFloorY, -3.0F}).has_value());
 }
 
+// Floors and obstacles the mesh library cannot take (it wrote out of its grid, or
+// asked for tens of gigabytes): each is refused before the library sees it, named
+// with the limit it passes, once, and the scene is not built again at each need.
+struct HostileCase {
+  const char* what;
+  const char* name;    // the object named
+  glm::vec3 position;  // of the hostile object
+  glm::vec3 scale;     // of the hostile object
+  glm::vec3 size;      // of its box
+  bool obstacle;       // else an extra floor
+  const char* message; // the end of the line
+};
+
+TEST_F(NavMeshTest, AFloorOrObstacleBeyondTheBuildsLimitsIsRefusedOnceByName) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const HostileCase cases[] = {
+      {"a floor of 1e30",
+       "Vast",
+       {0, 0, 0},
+       {1, 1, 1},
+       {1e30F, 0, 1e30F},
+       false,
+       "surface 'Vast' reaches (-5e+29, 0, -5e+29), past the 10000 world units from the origin on each axis that a "
+       "floor or obstacle may reach; no mesh is built"},
+      {"a floor scaled 1e30",
+       "Stretched",
+       {0, 0, 0},
+       {1e30F, 1, 1},
+       {2, 0, 2},
+       false,
+       "surface 'Stretched' reaches (-1e+30, 0, -1), past the 10000"},
+      {"a floor centred at 1e38",
+       "Faraway",
+       {1e38F, 0, 0},
+       {1, 1, 1},
+       {2, 0, 2},
+       false,
+       "surface 'Faraway' reaches (1e+38, 0, -1), past the 10000"},
+      {"an obstacle of 1e38",
+       "Monolith",
+       {0, 0, 0},
+       {1, 1, 1},
+       {1e38F, 1, 1},
+       true,
+       "obstacle 'Monolith' reaches (-5e+37, -0.5, -0.5), past the 10000"},
+      {"an obstacle as tall as a float goes",
+       "Tower",
+       {0, 0, 0},
+       {1, 1, 1},
+       {1, 1e38F, 1},
+       true,
+       "obstacle 'Tower' reaches (-0.5, -5e+37, -0.5), past the 10000"},
+      {"an obstacle scaled without end",
+       "Endless",
+       {0, 0, 0},
+       {kInf, 1, 1},
+       {1, 1, 1},
+       true,
+       "obstacle 'Endless' has a position, turn or scale that is not a finite number; no mesh is built"},
+      {"a floor of 1000",
+       "Hall",
+       {0, 0, 0},
+       {1, 1, 1},
+       {1000, 0, 1000},
+       false,
+       "surface 'Hall' stretches the mesh's grid to 10002 x 10002 cells, past the budget of 250000 cells (a floor "
+       "of 50 by 50 world units at cell size 0.1); no mesh is built"},
+      {"an obstacle scaled 1000",
+       "Crate",
+       {0, 0, 0},
+       {1000, 1, 1000},
+       {1, 1, 1},
+       true,
+       "obstacle 'Crate' stretches the mesh's grid to 10002 x 10002 cells"},
+      {"a far floor that widens the grid",
+       "Annex",
+       {0, 0, 400},
+       {1, 1, 1},
+       {2, 0, 2},
+       false,
+       "surface 'Annex' stretches the mesh's grid to 142 x 4072 cells"},
+  };
+  for (const HostileCase& hostile : cases) {
+    SCOPED_TRACE(hostile.what);
+    log.Clear();
+    world.Scenes().Add("Shop", [&](World&) {
+      AddFloor();
+      SceneObject& object = world.CreateObject(hostile.name);
+      object.SetPosition(hostile.position);
+      object.SetLocalScale(hostile.scale);
+      if (hostile.obstacle)
+        object.AddComponent<NavMeshObstacle>().Size = hostile.size;
+      else
+        object.AddComponent<NavMeshSurface>().Size = hostile.size;
+    });
+    ASSERT_TRUE(world.LoadSceneNow("Shop"));
+    EXPECT_FALSE(navigation.EnsureBuilt(world));
+    EXPECT_THAT(navigation.BuildFailure(), HasSubstr(hostile.message));
+    EXPECT_FALSE(navigation.NearestPoint(world, {0.0F, kFloorY, 0.0F}).has_value());
+    AddAgent("Walker", {0.0F, kFloorY, 0.0F});
+    runner.RunFrames(3);
+    EXPECT_EQ(std::count_if(
+                  log.Lines().begin(), log.Lines().end(),
+                  [&](const CaptureSink::Line& line) { return line.text.find(hostile.message) != std::string::npos; }),
+              1);
+  }
+}
+
+TEST_F(NavMeshTest, ARefusedSceneIsBuiltAgainOnceItChanges) {
+  AddFloor();
+  SceneObject& hall = world.CreateObject("Hall");
+  hall.AddComponent<NavMeshSurface>().Size = {1000.0F, 0.0F, 1000.0F};
+  ASSERT_FALSE(navigation.EnsureBuilt(world));
+  hall.SetActive(false);
+  EXPECT_FALSE(navigation.EnsureBuilt(world)); // not told of the change: still refused
+  navigation.Invalidate();
+  EXPECT_TRUE(navigation.EnsureBuilt(world));
+  EXPECT_EQ(navigation.BuildFailure(), "");
+}
+
+// The largest floor the budget allows still builds: the limits refuse hostile
+// scenes, not big shops.
+TEST_F(NavMeshTest, AFloorJustWithinTheGridBudgetBuilds) {
+  AddFloor({49.7F, 0.0F, 49.7F});
+  EXPECT_TRUE(navigation.EnsureBuilt(world));
+}
+
 TEST(NavigationSettings, ImpossibleSettingsAreNamedAndTheDefaultsUsed) {
   CaptureSink log;
   Navigation::Settings settings;

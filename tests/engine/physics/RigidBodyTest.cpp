@@ -56,6 +56,28 @@ TEST_F(RigidBodyTest, AForceActsOncePerCallWhateverTheFrameTime) {
   }
 }
 
+// However long the frames, the simulation runs the same fixed steps: a stalled or
+// coarse frame neither slows a fall nor lets it skip.
+TEST_F(RigidBodyTest, ABodyFallsAlikeWhateverTheFrameTime) {
+  const auto fallFor = [](float frame, double seconds) {
+    Physics stage;
+    World own;
+    own.AddStage(StageSlot::Simulation, stage);
+    SceneObject& crate = own.CreateObject("Crate");
+    crate.SetPosition({0.0F, 3.0F, 0.0F});
+    crate.AddComponent<BoxCollider>();
+    crate.AddComponent<RigidBody>();
+    FixedStepRunner(own, frame).RunFor(seconds);
+    const glm::vec3 at = crate.Position();
+    own.RemoveStage(stage);
+    return at;
+  };
+  const glm::vec3 expected = fallFor(FixedStepRunner::kDefaultStep, 1.0);
+  ASSERT_LT(expected.y, 0.0F) << "a second of free fall from 3";
+  for (const float frame : {0.1F, 0.25F, 0.5F, 1.0F})
+    EXPECT_TRUE(Near(fallFor(frame, 1.0), expected, 1e-3F)) << "frames of " << frame << " s";
+}
+
 TEST_F(RigidBodyTest, AGameTimeScaleOfZeroHoldsTheSimulation) {
   Box("Floor", {0.0F, -0.5F, 0.0F}, {40.0F, 1.0F, 40.0F});
   SceneObject& crate = Box("Crate", {0.0F, 3.0F, 0.0F});

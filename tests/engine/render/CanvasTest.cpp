@@ -1,4 +1,6 @@
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -20,6 +22,8 @@
 #include "shop/CoinEffectScript.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/game/GameFixture.h"
+#include "ui/TutorialScript.h"
+#include "ui/animateUI.h"
 
 namespace engine::testing {
 namespace {
@@ -132,6 +136,203 @@ TEST_F(Canvas, AScaledElementIsDrawnScaledAboutTheMiddleOfItsRect) {
   pop.SetLocalScale({0.0F, 0.0F, 1.0F});
   Gather({720, 1280});
   EXPECT_TRUE(DrawnAt(list.ui[0], 360, 640, 0, 0)) << "an entrance from nothing starts at the middle";
+}
+
+// A 200 x 100 panel at the middle of the screen, (260, 590) to (460, 690) at rest,
+// with a 20 x 20 dot hanging in its upper-right corner, (440, 590) at rest. The
+// transform's position moves an element from its anchors, in reference pixels, y
+// up, and its children with it; a tap lands where it is drawn.
+TEST_F(Canvas, AnElementIsDrawnAndTappedWhereItsTransformMovesItAndItsChildrenWithIt) {
+  SceneObject& panel = Element("Panel", {0.5F, 0.5F, 0}, {0, 0, 0}, {200, 100, 0}, {0.5F, 0.5F, 0});
+  Image(panel, "panel");
+  SceneObject& dot = Element("Dot", {1, 1, 0}, {0, 0, 0}, {20, 20, 0}, {1, 1, 0}, &panel);
+  Image(dot, "dot");
+
+  const struct Case {
+    const char* what;
+    glm::vec2 screen;
+    glm::vec3 panelAt, dotAt; // local positions
+    float panelX, panelTop, dotX, dotTop;
+  } cases[] = {
+      {"at rest", {720, 1280}, {0, 0, 0}, {0, 0, 0}, 260, 590, 440, 590},
+      {"panel far left", {720, 1280}, {-340, 0, 0}, {0, 0, 0}, -80, 590, 100, 590},
+      {"panel up", {720, 1280}, {0, 50, 7}, {0, 0, 0}, 260, 540, 440, 540},
+      {"dot alone", {720, 1280}, {0, 0, 0}, {10, -10, 0}, 260, 590, 450, 600},
+      {"both", {720, 1280}, {-340, 50, 0}, {10, -10, 0}, -80, 540, 110, 550},
+      // Half a reference pixel per screen pixel: the move halves too.
+      {"panel far left, half size", {360, 640}, {-340, 0, 0}, {0, 0, 0}, -40, 295, 50, 295},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    panel.SetLocalPosition(c.panelAt);
+    dot.SetLocalPosition(c.dotAt);
+    const float scale = UIRect::CanvasScale(c.screen.x, c.screen.y);
+    Gather(c.screen);
+    ASSERT_EQ(list.ui.size(), 2U);
+    EXPECT_TRUE(DrawnAt(list.ui[0], c.panelX, c.panelTop, 200 * scale, 100 * scale));
+    EXPECT_TRUE(DrawnAt(list.ui[1], c.dotX, c.dotTop, 20 * scale, 20 * scale));
+
+    screen::SetSize(static_cast<int>(c.screen.x), static_cast<int>(c.screen.y));
+    const UIRect& rect = *panel.GetComponent<UIRect>();
+    const glm::vec2 drawnMiddle{c.panelX + 100 * scale, c.panelTop + 50 * scale};
+    EXPECT_TRUE(rect.Holds(drawnMiddle));
+    EXPECT_FLOAT_EQ(rect.ScreenCentre().x, drawnMiddle.x);
+    EXPECT_FLOAT_EQ(rect.ScreenCentre().y, drawnMiddle.y);
+    if (c.panelAt.x != 0.0F) {
+      EXPECT_FALSE(rect.Holds(c.screen * 0.5F)) << "nothing is left to tap where it stood";
+    }
+  }
+
+  // A broken tween's NaN or infinity moves nothing.
+  panel.SetLocalPosition({std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 0});
+  dot.SetLocalPosition({0, 0, 0});
+  screen::ResetSize();
+  Gather({720, 1280});
+  EXPECT_TRUE(DrawnAt(list.ui[0], 260, 590, 200, 100));
+}
+
+// The UI animations move the element's transform; the drawing must show it. A
+// 200 x 100 element at the middle of the screen, drawn from (260, 590) at rest, each
+// tween 0.5 s (30 frames), an entrance 0.25 s (15 frames) after the element shows.
+TEST_F(Canvas, TheUIAnimationsSlidesAreDrawnWhereTheyAreAndTapsFollowThem) {
+  struct Sample {
+    std::uint64_t frame;
+    float x, top, width; // drawn, screen points; a width of 0 is hidden
+  };
+  struct Case {
+    const char* what;
+    void (*setUp)(game::animateUI&);
+    std::vector<Sample> samples;
+  };
+  const Case cases[] = {
+      {"in along x from -340",
+       [](game::animateUI& a) {
+         a.PositionX = true;
+         a.MoveFromX = -340.0F;
+       },
+       {{14, 360, 640, 0}, {15, -80, 590, 200}, {30, 90, 590, 200}, {45, 260, 590, 200}, {90, 260, 590, 200}}},
+      {"in along y from -300 (down the screen)",
+       [](game::animateUI& a) {
+         a.PositionY = true;
+         a.MoveFromY = -300.0F;
+       },
+       {{14, 360, 640, 0}, {15, 260, 890, 200}, {30, 260, 740, 200}, {45, 260, 590, 200}}},
+      {"side to side by 120",
+       [](game::animateUI& a) {
+         a.LoopMovenentX = true;
+         a.MovementX = 120.0F;
+       },
+       {{0, 260, 590, 200}, {15, 320, 590, 200}, {30, 380, 590, 200}, {45, 320, 590, 200}, {60, 260, 590, 200}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneObject& element = Element("Slider", {0.5F, 0.5F, 0}, {0, 0, 0}, {200, 100, 0}, {0.5F, 0.5F, 0});
+    Image(element, "slider");
+    element.SetActive(false);
+    auto& animation = element.AddComponent<game::animateUI>();
+    animation.delay = 0.25F;
+    animation.time = 0.5F;
+    c.setUp(animation);
+    element.SetActive(true);
+    const UIRect& rect = *element.GetComponent<UIRect>();
+
+    std::uint64_t at = 0;
+    for (const Sample& sample : c.samples) {
+      Frames(sample.frame - at);
+      at = sample.frame;
+      SCOPED_TRACE(::testing::Message() << "frame " << sample.frame);
+      const float height = sample.width / 2;
+      Gather({720, 1280});
+      ASSERT_EQ(list.ui.size(), 1U);
+      EXPECT_TRUE(DrawnAt(list.ui[0], sample.x, sample.top, sample.width, height));
+      const glm::vec2 middle{sample.x + sample.width / 2, sample.top + height / 2};
+      EXPECT_EQ(rect.Holds(middle), sample.width > 0) << "a tap on its drawn middle";
+      EXPECT_EQ(rect.Holds({360, 640}),
+                sample.width > 0 && std::abs(middle.x - 360) <= 100 && std::abs(middle.y - 640) <= 50)
+          << "a tap where it stands at rest";
+    }
+    world.Remove(element);
+    Frames(1);
+  }
+}
+
+// ---- Layers ---------------------------------------------------------------------
+
+// Roots in scene order: a toast on layer 2, the HUD, a page on layer 1 with a
+// child put back down to layer 0, then a level whose hint has no layer of its own.
+TEST_F(Canvas, ElementsStackByTheLayerTheyAddUpDownTheTreeThenInSceneOrder) {
+  const glm::vec3 middle{0.5F, 0.5F, 0};
+  const glm::vec3 full{720, 1280, 0};
+  SceneObject& toast = Element("Toast", middle, {0, 0, 0}, {300, 80, 0}, middle);
+  toast.GetComponent<UIRect>()->Layer = 2;
+  Image(toast, "toast");
+  Image(Element("Hud", middle, {0, 0, 0}, full, middle), "hud");
+  SceneObject& page = Element("Page", middle, {0, 0, 0}, full, middle);
+  page.GetComponent<UIRect>()->Layer = 1;
+  Image(page, "dim");
+  Image(Element("Close", {0.85F, 0.82F, 0}, {0, 0, 0}, {90, 90, 0}, middle, &page), "close");
+  SceneObject& under = Element("Under", middle, {0, 0, 0}, {10, 10, 0}, middle, &page);
+  under.GetComponent<UIRect>()->Layer = -1;
+  Image(under, "under");
+  SceneObject& onUnder = Element("OnUnder", middle, {0, 0, 0}, {10, 10, 0}, middle, &under);
+  onUnder.AddComponent<UIText>().Text = "on under";
+  SceneObject& level = world.CreateObject("Level"); // no rect: adds nothing
+  Image(Element("Hint", {0.5F, 0.83F, 0}, {0, 0, 0}, {660, 76, 0}, middle, &level), "panel");
+  SceneObject& coin = world.CreateObject("Coin", &level);
+  Image(coin, "coin");
+
+  Gather({720, 1280});
+  std::vector<std::string> order;
+  for (const UiDraw& drawn : list.ui) order.push_back(drawn.kind == UiKind::Image ? drawn.sprite : drawn.text);
+  EXPECT_THAT(order, ::testing::ElementsAre("hud", "under", "on under", "panel", "coin", "dim", "close", "toast"));
+
+  // Many more, with layers in turn 0, 1, 2: scene order still holds within each layer.
+  for (SceneObject* root : {&toast, world.Find("Hud"), &page, &level}) world.Remove(*root);
+  Frames(1);
+  std::vector<std::string> expected[3];
+  for (int i = 0; i < 90; ++i) {
+    SceneObject& element = Element("Many", middle, {0, 0, 0}, {10, 10, 0}, middle);
+    element.GetComponent<UIRect>()->Layer = i % 3;
+    Image(element, std::to_string(i));
+    expected[i % 3].push_back(std::to_string(i));
+  }
+  Gather({720, 1280});
+  order.clear();
+  for (const UiDraw& drawn : list.ui) order.push_back(drawn.sprite);
+  std::vector<std::string> all = expected[0];
+  all.insert(all.end(), expected[1].begin(), expected[1].end());
+  all.insert(all.end(), expected[2].begin(), expected[2].end());
+  EXPECT_EQ(order, all);
+}
+
+TEST_F(Canvas, ALayerOutsideItsRangeIsNamedAtCreationAndClamped) {
+  const struct {
+    std::int32_t layer, kept;
+    const char* message;
+  } cases[] = {
+      {5000, 1000, "ui: the rect of 'Badge' has Layer 5000, which must be -1000..1000; using 1000"},
+      {std::numeric_limits<std::int32_t>::min(), -1000,
+       "ui: the rect of 'Badge' has Layer -2147483648, which must be -1000..1000; using -1000"},
+      {-1000, -1000, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layer);
+    log.Clear();
+    SceneObject* badge = nullptr;
+    {
+      World::BuildScope scope(world);
+      badge = &Element("Badge", {0.5F, 0.5F, 0}, {0, 0, 0}, {100, 100, 0}, {0.5F, 0.5F, 0});
+      badge->GetComponent<UIRect>()->Layer = c.layer;
+    }
+    EXPECT_EQ(badge->GetComponent<UIRect>()->Layer, c.kept);
+    if (c.message != nullptr) {
+      EXPECT_THAT(log.Texts(), ::testing::ElementsAre(c.message));
+    } else {
+      EXPECT_THAT(log.Texts(), ::testing::IsEmpty());
+    }
+    world.Remove(*badge);
+    Frames(1);
+  }
 }
 
 TEST_F(Canvas, AnImageWithoutARectIsACoinCentredOnItsPositionInCanvasPixels) {
@@ -417,6 +618,56 @@ TEST_F(GameCanvas, TheFlyingCoinsLandOnTheDrawnCashTextOnEveryScreen) {
     }
     EXPECT_EQ(coins, 5);
   }
+}
+
+// Paused during the tutorial: the first hint's speech panel, which comes later in
+// the scene than the canvas and lies across the close button's place, stays under
+// the whole pause page, and the close button takes a tap on its middle.
+TEST_F(GameCanvas, ThePausePageLiesOverTheTutorialsSpeechPanelAndItsCloseButtonTakesTheTap) {
+  Start(); // a first run starts at the tutorial
+  ASSERT_TRUE(TutorialScript::Instance);
+  TutorialScript::Instance->ShowHelpObject(1);
+  Seconds(0.7); // the HUD's pause button has popped in
+  Click("Canvas/IngamePage/PauseButton");
+  ASSERT_TRUE(ShownAt("Canvas/PausePage"));
+
+  engine::GatherDrawList(world, engine::screen::Size(), list);
+  const auto index = [&](std::string_view path) {
+    const UiDraw* drawn = Drawn(path);
+    EXPECT_NE(drawn, nullptr) << path << " is not drawn";
+    return drawn != nullptr ? drawn - list.ui.data() : -1;
+  };
+  const UiDraw* panel = Drawn("Level1/Tutorial/Speech/Speech1");
+  const UiDraw* close = Drawn("Canvas/PausePage/CloseButton");
+  ASSERT_TRUE(panel != nullptr && close != nullptr);
+  ASSERT_TRUE(panel->x < close->x + close->width && close->x < panel->x + panel->width &&
+              panel->y < close->y + close->height && close->y < panel->y + panel->height)
+      << "the panel no longer lies across the close button: this test shows nothing";
+
+  const std::ptrdiff_t dim = index("Canvas/PausePage");
+  for (const char* beneath : {"Level1/Tutorial/Speech/Speech1", "Canvas/IngamePage/PauseButton",
+                              "Canvas/IngamePage/CashBar", "Canvas/IngamePage/TimerText"})
+    EXPECT_LT(index(beneath), dim) << beneath << " is drawn over the pause page";
+  for (const char* onPage :
+       {"Canvas/PausePage/CloseButton", "Canvas/PausePage/SoundButton/SoundImage",
+        "Canvas/PausePage/HapticsButton/HapticsImage", "Canvas/PausePage/RestartButton", "Canvas/PausePage/Title"})
+    EXPECT_GT(index(onPage), dim) << onPage << " is drawn under the pause page's dim";
+  // The speech panel's text is drawn as the panel's second entry.
+  for (std::size_t i = static_cast<std::size_t>(dim); i < list.ui.size(); ++i)
+    EXPECT_NE(list.ui[i].text, "Tap the customer to take the order") << "the hint's words over the page";
+
+  // The HUD's pause button beneath the dim takes no tap.
+  engine::ScriptedInput onHud;
+  onHud.Tap(At("Canvas/IngamePage/PauseButton").GetComponent<UIRect>()->ScreenCentre());
+  onHud.FeedNextFrame(stages.input.State());
+  Frames(1);
+  EXPECT_TRUE(stages.dispatch.PressedButton().IsNone());
+  Play(std::move(onHud));
+  ASSERT_TRUE(ShownAt("Canvas/PausePage"));
+
+  Click("Canvas/PausePage/CloseButton"); // fails when anything else takes the tap
+  EXPECT_FALSE(ShownAt("Canvas/PausePage"));
+  EXPECT_EQ(world.GetClock().TimeScale(), 1.0F);
 }
 
 TEST_F(GameCanvas, AButtonIsDrawnPressedWhileAPressThatBeganOnItIsHeld) {

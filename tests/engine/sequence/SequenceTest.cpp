@@ -202,6 +202,48 @@ TEST_F(Sequences, WaitsCallsAndRemovalsEndOnTheSameFrameAtAnyFixedStep) {
   }
 }
 
+TEST_F(Sequences, ADelayedCallDueWhileItsComponentIsOffIsDroppedWhileSequencesRunOn) {
+  // Switches one thing off or back on, given the host's parent and the host.
+  using Switch = void (*)(SceneObject&, Host&, bool);
+  const Switch objectOff = [](SceneObject&, Host& at, bool on) { at.Object().SetActive(on); };
+  const Switch parentOff = [](SceneObject& parent, Host&, bool on) { parent.SetActive(on); };
+  const Switch disabled = [](SceneObject&, Host& at, bool on) { at.SetEnabled(on); };
+  const struct {
+    const char* what;
+    Switch switchOff;
+    double backOnAt; // seconds; the call is due at 1 s
+    bool rings;
+  } cases[] = {
+      {"its object, back on before the call", objectOff, 0.5, true},
+      {"its object, back on after the call", objectOff, 1.5, false},
+      {"its parent, back on before the call", parentOff, 0.5, true},
+      {"its parent, back on after the call", parentOff, 1.5, false},
+      {"the component, back on before the call", disabled, 0.5, true},
+      {"the component, back on after the call", disabled, 1.5, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w;
+    const FixedStepRunner run(w);
+    SceneObject& parent = w.CreateObject("Parent");
+    Host& at = w.CreateObject("Host", &parent).AddComponent<Host>();
+    Journal().clear();
+    at.CallLater("Ring", 1.0F);
+    at.StartSequence(at.Waits(0.75F));
+    run.RunFor(0.25);
+    c.switchOff(parent, at, false);
+    run.RunFor(c.backOnAt - 0.25);
+    c.switchOff(parent, at, true);
+    run.RunFor(2.0);
+    if (c.rings)
+      EXPECT_THAT(Journal(), ElementsAre("0:begin", "45:waited", "46:next frame", "60:ring"));
+    else
+      EXPECT_THAT(Journal(), ElementsAre("0:begin", "45:waited", "46:next frame"))
+          << "the sequence ran on while its host was off; the call was dropped, not kept for later";
+    EXPECT_EQ(w.Sequences().PendingCallCount(), 0U);
+  }
+}
+
 TEST_F(Sequences, UnknownMethodNameIsLoggedAndNothingIsScheduled) {
   host.CallLater("Rnig", 0.5F);
   EXPECT_TRUE(log.Contains("Host has no method 'Rnig()'"));

@@ -418,6 +418,47 @@ TEST_F(Tweens, ARequestForAnObjectThatIsOffSettlesAtTheNextStep) {
   EXPECT_EQ(receiver.done, 1);
 }
 
+TEST_F(Tweens, ATweenStillInItsDelayWhenItsObjectGoesOffNeverBeginsAndAFromRequestGivesBackItsValues) {
+  const glm::vec3 designed{1.5F, 1.5F, 1};
+  object.SetPosition({1, 0, 0});
+  object.SetLocalScale(designed);
+  tweens.Start({.kind = TweenKind::MoveTo, .target = object, .values = {5, 0, 0}, .delay = 1.0F, .onComplete = "Done"});
+  tweens.Start({.kind = TweenKind::Value, .target = object, .from = 0, .to = 300, .delay = 1.0F, .onStep = "Step"});
+  tweens.Start({.kind = TweenKind::ScaleFrom,
+                .target = object,
+                .values = {0.1F, 0.1F, 0},
+                .axes = Axes::XY,
+                .duration = 0.25F,
+                .delay = 1.0F});
+  // Under way on the same object when it goes off: this one settles.
+  tweens.Start({.kind = TweenKind::RotateTo, .target = object, .values = {0, 90, 0}, .duration = 2.0F});
+  Frames(30);
+  ASSERT_TRUE(Near(object.LocalScale(), {0.1F, 0.1F, 1})) << "a from request shows its start values at once";
+
+  object.SetActive(false);
+  EXPECT_EQ(tweens.Count(), 0U);
+  EXPECT_TRUE(Near(object.EulerAngles(), {0, 90, 0}, 1e-3F)) << "the tween under way jumps to its end";
+  EXPECT_TRUE(Near(object.Position(), {1, 0, 0})) << "the waiting move never began";
+  EXPECT_TRUE(Near(object.LocalScale(), designed)) << "the waiting pop-in gave back the designed scale";
+  EXPECT_EQ(receiver.done, 0);
+  EXPECT_TRUE(receiver.values.empty());
+
+  object.SetActive(true);
+  Frames(180);
+  EXPECT_TRUE(Near(object.Position(), {1, 0, 0})) << "dropped, not held until the object is back";
+  EXPECT_TRUE(Near(object.LocalScale(), designed));
+  EXPECT_EQ(receiver.done, 0);
+  EXPECT_TRUE(receiver.values.empty());
+
+  // Asked for with a delay while the object is off: it never begins either.
+  object.SetActive(false);
+  tweens.Start({.kind = TweenKind::MoveTo, .target = object, .values = {3, 0, 0}, .delay = 0.5F, .onComplete = "Done"});
+  Frames(60);
+  EXPECT_EQ(tweens.Count(), 0U);
+  EXPECT_TRUE(Near(object.Position(), {1, 0, 0}));
+  EXPECT_EQ(receiver.done, 0);
+}
+
 TEST_F(Tweens, StopEndsOneTweenWhereItStands) {
   const TweenId id = tweens.Start(
       {.kind = TweenKind::MoveTo, .target = object, .values = {10, 0, 0}, .ease = Ease::Linear, .onComplete = "Done"});
