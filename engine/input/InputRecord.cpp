@@ -72,7 +72,22 @@ bool NoSpaces(std::string_view text) {
   return !text.empty() && text.find_first_of(" \t\r\n") == std::string_view::npos;
 }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 } // namespace
+
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || name.size() > 255 || name.front() == '.') return false;
+  for (const char c : name)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+          c == '.'))
+      return false;
+  return true;
+}
 
 std::uint64_t HashItems(const std::vector<DigestItem>& items) {
   std::uint64_t hash = 14695981039346656037ULL;
@@ -98,7 +113,13 @@ bool RecordWriter::Open(const std::string& path, const RecordHeader& header) {
                                  header.version, header.build, header.content, header.seed, header.scene,
                                  header.window.x, header.window.y);
   for (const auto& [name, value] : header.start) text += fmt::format(" {}={}", name, value);
-  text += "\nframes\n";
+  text += '\n';
+  for (const auto& [name, bytes] : header.files) {
+    text += fmt::format("file {} ", name);
+    for (const char c : bytes) text += fmt::format("{:02x}", static_cast<unsigned char>(c));
+    text += '\n';
+  }
+  text += "frames\n";
   out_ << text;
   Flush();
   return static_cast<bool>(out_);
@@ -187,16 +208,27 @@ bool RecordReader::ReadLine(std::string& line) {
     if (stop - at_ > kMaxLineBytes) return Fail(fmt::format("the line is longer than {} bytes", kMaxLineBytes));
     line.assign(bytes_, at_, stop - at_);
     at_ = end == std::string::npos ? bytes_.size() : end + 1;
-    return true;
+    return end != std::string::npos || Cut();
   }
   // A character at a time into a bounded line: a file with no newline never fills memory.
   if (file_.peek() == std::char_traits<char>::eof()) return false;
   ++line_;
-  for (int c = file_.get(); c != std::char_traits<char>::eof() && c != '\n'; c = file_.get()) {
+  int c = file_.get();
+  for (; c != std::char_traits<char>::eof() && c != '\n'; c = file_.get()) {
     if (line.size() >= kMaxLineBytes) return Fail(fmt::format("the line is longer than {} bytes", kMaxLineBytes));
     line += static_cast<char>(c);
   }
-  return true;
+  return c == '\n' || Cut();
+}
+
+// A last line with no newline was being written when the game stopped: what it
+// holds may be cut anywhere, so it is not read.
+// In the header a cut line is read as it stands: a header cut anywhere lacks the
+// lines after it, so it is refused for what it lacks.
+bool RecordReader::Cut() {
+  if (!inFrames_) return true;
+  brokeOff_ = true;
+  return Fail(fmt::format("the record breaks off in the middle of this line, after frame {}", frames_));
 }
 
 bool RecordReader::ReadHeader() {
@@ -248,15 +280,38 @@ bool RecordReader::ReadHeader() {
     if (header_.start.size() >= 64) return Fail("the start holds more than 64 values");
     header_.start[std::string(name)] = number;
   }
-  if (!ReadLine(line) || line != "frames") return failed_ ? false : Fail("expected the 'frames' line");
-  return true;
+  while (true) {
+    if (!ReadLine(line)) return failed_ ? false : Fail("expected the 'frames' line");
+    if (line == "frames") return inFrames_ = true;
+    std::string_view rest = line;
+    if (Take(rest, ' ') != "file") return Fail("expected a 'file' line or the 'frames' line");
+    const std::string_view name = Take(rest, ' ');
+    if (!IsPlainFileName(name)) return Fail(fmt::format("'{}' is not a plain file name", name.substr(0, 60)));
+    if (header_.files.size() >= RecordHeader::kMaxStartFiles)
+      return Fail(fmt::format("the record starts from more than {} files", RecordHeader::kMaxStartFiles));
+    if (rest.size() % 2 != 0 || rest.size() / 2 > RecordHeader::kMaxStartFileBytes)
+      return Fail(fmt::format("the bytes of '{}' are not pairs of hex digits, at most {} bytes", name,
+                              RecordHeader::kMaxStartFileBytes));
+    std::string bytes;
+    for (std::size_t i = 0; i < rest.size(); i += 2) {
+      const int high = HexDigit(rest[i]);
+      const int low = HexDigit(rest[i + 1]);
+      if (high < 0 || low < 0) return Fail(fmt::format("the bytes of '{}' are not pairs of hex digits", name));
+      bytes += static_cast<char>(high * 16 + low);
+    }
+    if (!header_.files.emplace(std::string(name), std::move(bytes)).second)
+      return Fail(fmt::format("'{}' is given twice", name));
+  }
 }
 
 bool RecordReader::Next() {
   if (failed_ || ended_) return false;
   std::string line;
   if (!ReadLine(line)) {
-    if (!failed_) Fail(fmt::format("the record breaks off after frame {}, with no 'end' line", frames_));
+    if (!failed_) {
+      brokeOff_ = true;
+      Fail(fmt::format("the record breaks off after frame {}, with no 'end' line", frames_));
+    }
     return false;
   }
   std::string_view rest = line;
@@ -346,7 +401,11 @@ bool RecordReader::ParseDigest(std::string_view rest) {
   if (count > kMaxDigestItems) return Fail(fmt::format("the digest has more than {} items", kMaxDigestItems));
   std::string line;
   for (std::size_t i = 0; i < count; ++i) {
-    if (!ReadLine(line)) return failed_ ? false : Fail(fmt::format("the digest breaks off after {} items", i));
+    if (!ReadLine(line)) {
+      if (failed_) return false;
+      brokeOff_ = true;
+      return Fail(fmt::format("the digest breaks off after {} items", i));
+    }
     std::string_view item = line;
     if (Take(item, ' ') != "i") return Fail(fmt::format("expected item {} of {} of the digest", i + 1, count));
     const std::string_view value = Take(item, ' ');

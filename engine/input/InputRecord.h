@@ -26,6 +26,7 @@
 //   scene Game
 //   window 720x1280
 //   start CurrentLevel=1 GameCoins=0 Haptics=1 Sound=1 TotalLevelsPlayed=0
+//   file preferences.json 7b7d
 //   frames
 //   f 0.016666668
 //   f 0.016666668 pd:360:640 td:1:360:640
@@ -33,6 +34,11 @@
 //   i 1 GameManager/active
 //   i 0.000,0.000,1.250 Player/position
 //   end 601
+//
+// `start` holds the progress the game started from, for a person to read; `file`
+// lines hold, byte for byte (hex), each file of the data folder the game reads
+// when it starts (names are plain file names, at most kMaxStartFiles of them, each
+// at most kMaxStartFileBytes), so a replay starts from exactly what the game found.
 //
 // `f` lines hold the frame's real seconds and the events queued before it, in
 // order: td/tm/tu/tc:finger:x:y for touches, pd/pm/pu:x:y for the mouse button,
@@ -72,9 +78,16 @@ struct RecordHeader {
   std::uint64_t seed = 0;
   std::string scene;
   glm::ivec2 window{0, 0}; // pixels; 0x0 for a game with no window
+  static constexpr std::size_t kMaxStartFiles = 8;
+  static constexpr std::size_t kMaxStartFileBytes = 64 * 1024;
   // The progress and preferences the game started from, by name.
   std::map<std::string, std::int64_t> start;
+  // Files of the data folder as the game found them: plain file name, then bytes.
+  std::map<std::string, std::string> files;
 };
+
+// A plain file name: letters, digits, '_', '-', '.', not starting with '.'; never a path.
+bool IsPlainFileName(std::string_view name);
 
 // What a frame received besides the ordinary input events.
 struct RecordedFrame {
@@ -158,6 +171,9 @@ public:
   // Empty unless the record broke off or is damaged; names the line.
   const std::string& Error() const { return error_; }
   bool Ended() const { return ended_; } // the record's `end` line was reached
+  // The record stops at a whole line with no `end` (a game killed or crashed): every
+  // frame before is good. Error() says so too.
+  bool BrokeOff() const { return brokeOff_; }
   std::uint64_t Frames() const { return frames_; }
   std::uint64_t Line() const { return line_; }
 
@@ -166,6 +182,7 @@ private:
   // The next line without its newline; false at the end or past kMaxLineBytes.
   bool ReadLine(std::string& line);
   bool Fail(std::string what);
+  bool Cut();
   bool ParseFrame(std::string_view rest);
   bool ParseDigest(std::string_view rest);
 
@@ -182,6 +199,8 @@ private:
   std::uint64_t line_ = 0;
   std::uint64_t frames_ = 0;
   bool ended_ = false;
+  bool brokeOff_ = false;
+  bool inFrames_ = false; // past the header
   bool failed_ = false;
 };
 

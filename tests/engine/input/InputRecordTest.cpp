@@ -28,6 +28,7 @@ RecordHeader SomeHeader() {
   header.scene = "Game";
   header.window = {720, 1280};
   header.start = {{"CurrentLevel", 4}, {"GameCoins", -2147483648LL}, {"Sound", 1}};
+  header.files = {{"Common.gamedata_1", std::string("\x00\x01\xff\n ab", 7)}, {"preferences.json", "{}"}};
   return header;
 }
 
@@ -81,6 +82,7 @@ TEST_F(InputRecordTest, AGameWrittenDownReadsBackExactly) {
   EXPECT_EQ(header.scene, "Game");
   EXPECT_EQ(header.window, glm::ivec2(720, 1280));
   EXPECT_EQ(header.start, SomeHeader().start);
+  EXPECT_EQ(header.files, SomeHeader().files);
 
   ASSERT_TRUE(reader.Next()) << reader.Error();
   ASSERT_EQ(reader.Kind(), RecordReader::EntryKind::Frame);
@@ -141,6 +143,7 @@ TEST_F(InputRecordTest, AKilledGameLeavesEveryFrameUpToTheLastFlush) {
   }
   EXPECT_EQ(reader.Frames(), RecordWriter::kFlushFrames * 2);
   EXPECT_FALSE(reader.Ended());
+  EXPECT_TRUE(reader.BrokeOff());
   EXPECT_THAT(reader.Error(), HasSubstr("breaks off after frame 120, with no 'end' line"));
 }
 
@@ -169,6 +172,7 @@ TEST_P(DamagedRecord, IsRefusedAtTheLineThatIsWrong) {
   EXPECT_THAT(reader.Error(), StartsWith("record bad.rec" + damage.message));
   EXPECT_EQ(reader.Frames(), damage.framesBefore);
   EXPECT_FALSE(reader.Ended());
+  EXPECT_EQ(reader.BrokeOff(), damage.message.find("breaks off") != std::string::npos);
 }
 
 std::string Repeat(const std::string& text, std::size_t times) {
@@ -187,9 +191,14 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"CutInTheHeader", "shoeshop-record 1\nbuild b\ncont", ":3: expected the 'content' line"},
         Damage{"HeaderWithoutFrames", "shoeshop-record 1\nbuild b\ncontent c\nseed 5\nscene Game\nwindow 0x0\nstart\n",
                ":7: expected the 'frames' line"},
+        Damage{"AFileThatIsAPath", std::string(kGood).replace(std::string(kGood).find("frames"), 6, "file ../x 00\nframes"),
+               ":8: '../x' is not a plain file name"},
+        Damage{"AFileNotInHex", std::string(kGood).replace(std::string(kGood).find("frames"), 6, "file a.json 0g\nframes"),
+               ":8: the bytes of 'a.json' are not pairs of hex digits"},
         Damage{"SeedPastItsRange", "shoeshop-record 1\nbuild b\ncontent c\nseed 18446744073709551616\n",
                ":4: '18446744073709551616' is not a seed"},
-        Damage{"CutMidFrame", std::string(kGood) + "f 0.25\nf 0.2", ":10: the record breaks off after frame 2", 2},
+        Damage{"CutMidFrame", std::string(kGood) + "f 0.25\nf 0.2", ":10: the record breaks off in the middle of this line, after frame 1", 1},
+        Damage{"CutAfterAFrame", std::string(kGood) + "f 0.25\n", ":9: the record breaks off after frame 1", 1},
         Damage{"FrameTimeNotANumber", std::string(kGood) + "f 0.25\nf nan\n", ":10: the frame time 'nan' is not", 1},
         Damage{"FrameTimeHuge", std::string(kGood) + "f 1e30\n", ":9: the frame time '1e30' is not a number"},
         Damage{"FrameTimeNegative", std::string(kGood) + "f -0.1\n", ":9: the frame time '-0.1' is not"},
