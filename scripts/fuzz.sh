@@ -6,6 +6,7 @@
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     targets: save_record save_file scene
 #                                             template preferences analytics_settings
+#                                             input_record
 #
 # Prints executions per second per target. Exits non-zero when any target finds a
 # crash, a leak, a timeout or runs out of memory, naming the input it kept under
@@ -21,7 +22,7 @@ if ! [[ "$seconds" =~ ^[1-9][0-9]{0,5}$ ]]; then
   exit 2
 fi
 
-all_targets=(save_record save_file scene template preferences analytics_settings)
+all_targets=(save_record save_file scene template preferences analytics_settings input_record)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 for target in "${targets[@]}"; do
@@ -61,14 +62,15 @@ grep -rhoE '"[A-Za-z_][A-Za-z0-9_ #/.-]{0,40}"' content/scenes content/templates
 cat fuzz/dict/json.dict fuzz/dict/preferences.dict >"$dicts/preferences.dict"
 cat fuzz/dict/json.dict fuzz/dict/analytics_settings.dict >"$dicts/analytics_settings.dict"
 cp fuzz/dict/save.dict "$dicts/save.dict"
+cp fuzz/dict/input_record.dict "$dicts/input_record.dict"
 
 # target: longest input (bytes), dictionary, seed folders beyond fuzz/corpus/<target>.
 # A level template is about 13 KB and the game scene 26 KB: room to grow both. A save
 # file is refused past 1 KB: room to cross that.
 declare -A max_len=([save_record]=512 [save_file]=2048 [scene]=32768 [template]=16384
-  [preferences]=4096 [analytics_settings]=4096)
+  [preferences]=4096 [analytics_settings]=4096 [input_record]=8192)
 declare -A dict=([save_record]=save [save_file]=save [scene]=scene [template]=scene
-  [preferences]=preferences [analytics_settings]=analytics_settings)
+  [preferences]=preferences [analytics_settings]=analytics_settings [input_record]=input_record)
 declare -A seeds=([scene]=content/scenes [template]=content/templates [analytics_settings]=content/settings)
 
 # The targets' scratch files go to memory when it can hold them: the save and

@@ -11,10 +11,14 @@
 // Input() is the state of the newest live stage, or a state with nothing down when
 // there is none (a test without input, a tool).
 
+#include <glm/vec2.hpp>
+
 #include "engine/core/FrameStage.h"
 #include "engine/input/InputState.h"
 
 namespace engine {
+
+class RecordWriter;
 
 class InputStage final : public FrameStage {
 public:
@@ -26,10 +30,18 @@ public:
   InputState& State() { return state_; }
   const InputState& State() const { return state_; }
 
+  // Writes every frame from the next one on into `record` (nullptr stops): the
+  // events the state takes, the window's size when it changed, and the frame's
+  // real seconds as the clock took them. Here, first in the frame, is where a
+  // game's input and time enter it; the record's writer must outlive the recording.
+  void Record(RecordWriter* record);
+
   void Step(World& world) override;
 
 private:
   InputState state_;
+  RecordWriter* record_ = nullptr;
+  glm::ivec2 recordedSize_{0, 0};
   InputStage* previous_;
 };
 

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
 
+#include "engine/input/InputRecord.h"
 #include "engine/log/Log.h"
 
 namespace engine {
@@ -66,6 +67,7 @@ void InputState::Queue(const InputEvent& event) {
     return;
   }
   queue_.push_back(event);
+  if (record_ != nullptr) record_->Event(event);
 }
 
 void InputState::Apply(double realSeconds) {

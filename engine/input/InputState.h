@@ -41,6 +41,8 @@
 
 namespace engine {
 
+class RecordWriter;
+
 class InputState {
 public:
   static constexpr double kTapSeconds = 0.3; // real seconds from a lift to the next press
@@ -73,6 +75,10 @@ public:
   void SetSupportsTouch(bool supports) { supportsTouch_ = supports; }
 
   std::size_t QueuedCount() const { return queue_.size(); }
+
+  // Every event the state takes from now on is also written to `record`, in the
+  // order taken; nullptr stops. Refused events are not: they change nothing.
+  void RecordInto(RecordWriter* record) { record_ = record; }
 
 private:
   struct Tracked {
@@ -110,6 +116,7 @@ private:
   glm::vec2 pointerPosition_{0.0F};
   float wheel_ = 0.0F;
   bool supportsTouch_ = false;
+  RecordWriter* record_ = nullptr;
   bool reportedFullQueue_ = false;
   bool reportedNotANumber_ = false; // each said once for the life of the state
   bool reportedFarOff_ = false;

@@ -167,6 +167,7 @@ bool DesktopBackend::Init(World& /*world*/) {
 }
 
 void DesktopBackend::FollowWindowSize() {
+  if (settings_.watchOnly) return;
   int width = 0;
   int height = 0;
   SDL_GetWindowSize(devices_->window, &width, &height);
@@ -207,12 +208,12 @@ bool DesktopBackend::NewFrame(World& world) {
       default:
         break;
       }
-    } else {
+    } else if (!settings_.watchOnly) {
       d.sdlInput.Handle(event);
     }
   }
   if (closed) return false;
-  if (leftFocus && focusLost_) focusLost_(world);
+  if (leftFocus && focusLost_ && !settings_.watchOnly) focusLost_(world);
 
   if (settings_.offscreen && !clock_) offscreenNow_ += kOffscreenStep;
   const double now = Now();

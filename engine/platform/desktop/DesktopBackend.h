@@ -47,6 +47,9 @@ struct WindowSettings {
   glm::ivec2 size{720, 1280}; // window points [Limit: > 0]
   bool fullscreen = false;
   bool offscreen = false;
+  // The window shows a game it does not play (a replay): the player's input and
+  // focus in it, and its changes of size, never reach the game; closing it still ends the run.
+  bool watchOnly = false;
 };
 
 class DesktopBackend final : public engine::Backend {

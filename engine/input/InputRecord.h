@@ -1,0 +1,207 @@
+#pragma once
+// InputRecord: a game written down as it was played, so that it can be played
+// again frame for frame. Everything that can change a game enters at two places,
+// the input of a frame and the frame's length, so that is what a record holds,
+// together with what the game started from and, now and then, a digest of the
+// world to compare against when it is played back.
+//
+//   RecordWriter writer;                         // while playing
+//   writer.Open(path, header);                   // before the first frame
+//   writer.Event(event) ... writer.Frame(seconds);  // each frame, events first
+//   writer.Digest(frame, gameTime, items);       // after a frame, when it is due
+//   writer.Close();                              // a clean end
+//
+//   RecordReader reader;                         // when playing back
+//   reader.Open(path);  reader.Header();
+//   while (reader.Next()) { reader.Entry() ... } // frames and digests, in order
+//   reader.Error();                              // empty at a clean end
+//
+// The file is text, one line per frame, so a person can read it and a fault is
+// named by its line:
+//
+//   shoeshop-record 1
+//   build 3c1f0e2
+//   content 9a4c03e1b2d77f10
+//   seed 5
+//   scene Game
+//   window 720x1280
+//   start CurrentLevel=1 GameCoins=0 Haptics=1 Sound=1 TotalLevelsPlayed=0
+//   file preferences.json 7b7d
+//   frames
+//   f 0.016666668
+//   f 0.016666668 pd:360:640 td:1:360:640
+//   d 600 10 7f3e22b90c41a5d8 2
+//   i 1 GameManager/active
+//   i 0.000,0.000,1.250 Player/position
+//   end 601
+//
+// `start` holds the progress the game started from, for a person to read; `file`
+// lines hold, byte for byte (hex), each file of the data folder the game reads
+// when it starts (names are plain file names, at most kMaxStartFiles of them, each
+// at most kMaxStartFileBytes), so a replay starts from exactly what the game found.
+//
+// `f` lines hold the frame's real seconds and the events queued before it, in
+// order: td/tm/tu/tc:finger:x:y for touches, pd/pm/pu:x:y for the mouse button,
+// w:notches, size:W:H for a window that changed size (the last one counts), focus for a window that
+// lost the focus. Numbers are written shortest-exact, so a float read back is the
+// float written. A `d` line (frame, game seconds, hash, item count) is followed by
+// its items, value first, name to the end of the line. `end` marks a record
+// closed on purpose; one without it was cut short (a crash, a kill).
+//
+// Writing flushes every kFlushFrames frames, at every digest and at the close: a
+// process killed or crashed loses at most the last kFlushFrames - 1 frames.
+//
+// Reading refuses, with the line and what was expected, anything outside the
+// format: a line past kMaxLineBytes, a frame with more than kMaxEventsPerFrame
+// events, a frame time that is not a finite number in [0, kMaxFrameSeconds], a
+// digest with more than kMaxDigestItems items. Memory stays bounded by one line.
+
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/input/InputEvent.h"
+
+namespace engine {
+
+struct RecordHeader {
+  static constexpr int kVersion = 1;
+  int version = kVersion;
+  std::string build;   // the game's build identity: one token, no spaces
+  std::string content; // a digest of the content folder's files, hex
+  std::uint64_t seed = 0;
+  std::string scene;
+  glm::ivec2 window{0, 0}; // pixels; 0x0 for a game with no window
+  static constexpr std::size_t kMaxStartFiles = 8;
+  static constexpr std::size_t kMaxStartFileBytes = 64 * 1024;
+  // The progress and preferences the game started from, by name.
+  std::map<std::string, std::int64_t> start;
+  // Files of the data folder as the game found them: plain file name, then bytes.
+  std::map<std::string, std::string> files;
+};
+
+// A plain file name: letters, digits, '_', '-', '.', not starting with '.'; never a path.
+bool IsPlainFileName(std::string_view name);
+
+// What a frame received besides the ordinary input events.
+struct RecordedFrame {
+  float seconds = 0.0F;
+  std::vector<InputEvent> events;
+  // The window's new size, when it changed before the frame. Events are pixels that
+  // the frame reads against the size it then has, so only the last change counts.
+  std::optional<glm::ivec2> resize;
+  bool focusLost = false; // the window lost the focus before the frame
+};
+
+struct DigestItem {
+  std::string name;  // an object's path and what was read ("Customer2/status")
+  std::string value; // no spaces
+  bool operator==(const DigestItem&) const = default;
+};
+
+struct RecordedDigest {
+  std::uint64_t frame = 0;
+  double gameSeconds = 0.0;
+  std::uint64_t hash = 0;
+  std::vector<DigestItem> items;
+};
+
+// The hash a digest carries: FNV-1a over the items in order, names and values.
+std::uint64_t HashItems(const std::vector<DigestItem>& items);
+
+class RecordWriter {
+public:
+  static constexpr std::uint64_t kFlushFrames = 60;
+
+  // False, with Error() saying why, when the file cannot be made.
+  bool Open(const std::string& path, const RecordHeader& header);
+  bool IsOpen() const { return out_.is_open(); }
+  const std::string& Error() const { return error_; }
+
+  // Queued before the coming frame, in the order the game took them.
+  void Event(const InputEvent& event);
+  void Resize(glm::ivec2 size);
+  void FocusLost();
+  // Ends the frame's line: its real seconds and what was queued before it.
+  void Frame(float seconds);
+  void Digest(std::uint64_t frame, double gameSeconds, const std::vector<DigestItem>& items);
+  // Writes `end` and closes; a writer destroyed open closes without it, as a crash would leave it.
+  void Close();
+
+  std::uint64_t Frames() const { return frames_; }
+
+private:
+  void Flush();
+
+  std::ofstream out_;
+  std::string line_; // the coming frame's events, written with its seconds
+  std::string error_;
+  std::string path_;
+  std::uint64_t frames_ = 0;
+};
+
+class RecordReader {
+public:
+  static constexpr std::size_t kMaxLineBytes = 1 << 20;
+  static constexpr std::size_t kMaxEventsPerFrame = 4096;
+  static constexpr std::size_t kMaxDigestItems = 100'000;
+  static constexpr float kMaxFrameSeconds = 1.0F;
+
+  enum class EntryKind { Frame, Digest };
+
+  // Reads the header. False, with Error() naming the line, when the file cannot be
+  // read or does not start as a record of this version.
+  bool Open(const std::string& path);
+  // The same from bytes in memory (fuzzing, tests); `name` stands for the file in messages.
+  bool OpenBytes(std::string bytes, const std::string& name = "record");
+  const RecordHeader& Header() const { return header_; }
+
+  // The next frame or digest; false at the end of the record or at the first fault.
+  bool Next();
+  EntryKind Kind() const { return kind_; }
+  const RecordedFrame& Frame() const { return frame_; }
+  const RecordedDigest& Digest() const { return digest_; }
+
+  // Empty unless the record broke off or is damaged; names the line.
+  const std::string& Error() const { return error_; }
+  bool Ended() const { return ended_; } // the record's `end` line was reached
+  // The record stops at a whole line with no `end` (a game killed or crashed): every
+  // frame before is good. Error() says so too.
+  bool BrokeOff() const { return brokeOff_; }
+  std::uint64_t Frames() const { return frames_; }
+  std::uint64_t Line() const { return line_; }
+
+private:
+  bool ReadHeader();
+  // The next line without its newline; false at the end or past kMaxLineBytes.
+  bool ReadLine(std::string& line);
+  bool Fail(std::string what);
+  bool Cut();
+  bool ParseFrame(std::string_view rest);
+  bool ParseDigest(std::string_view rest);
+
+  std::ifstream file_;
+  std::string bytes_; // OpenBytes: the record itself
+  std::size_t at_ = 0;
+  bool fromBytes_ = false;
+  std::string name_;
+  RecordHeader header_;
+  EntryKind kind_ = EntryKind::Frame;
+  RecordedFrame frame_;
+  RecordedDigest digest_;
+  std::string error_;
+  std::uint64_t line_ = 0;
+  std::uint64_t frames_ = 0;
+  bool ended_ = false;
+  bool brokeOff_ = false;
+  bool inFrames_ = false; // past the header
+  bool failed_ = false;
+};
+
+} // namespace engine
