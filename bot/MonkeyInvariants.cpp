@@ -255,10 +255,11 @@ std::optional<Broken> MonkeyInvariants::Packing(engine::World& world, const Floo
                                           i + 1, *packedAt_[i], time - *packedAt_[i]));
   }
   std::int32_t handedOver = 0;
-  for (const auto& [customer, box] : now.customerBoxes) {
-    if (box == 0) continue;
+  for (const auto& entry : now.customerBoxes) {
+    if (entry.second == 0) continue;
+    const auto& customer = entry.first; // clang 14 (the fuzz build) cannot capture a structured binding
     const auto was = std::find_if(before.customerBoxes.begin(), before.customerBoxes.end(),
-                                  [&customer](const auto& entry) { return entry.first == customer; });
+                                  [&customer](const auto& other) { return other.first == customer; });
     if (was == before.customerBoxes.end() || was->second == 0) ++handedOver;
   }
   // What the game gives up by design: the box in hand at a greeting, and the stored
