@@ -31,10 +31,12 @@
 #include "engine/content/SceneCheck.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/input/InputRecord.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "game/GameManager.h"
 #include "game/LevelController.h"
+#include "game/StateDigest.h"
 
 namespace {
 
@@ -105,8 +107,13 @@ void GameSceneFrame(benchmark::State& state) {
 }
 BENCHMARK(GameSceneFrame)->Unit(benchmark::kMicrosecond);
 
+// Arg 1: the game written down as it is played, as --record does (every frame's
+// input and time, a digest of the world every 5 s of game time), into a scratch file.
 void WholeLargestLevel(benchmark::State& state) {
   constexpr float kStep = 1.0F / 60.0F;
+  const bool recorded = state.range(0) != 0;
+  const std::string recordPath =
+      (std::filesystem::temp_directory_path() / ("shoeshop-bench-" + std::to_string(::getpid()) + ".rec")).string();
   double gameSeconds = 0.0;
   bool decided = true;
   for (auto _ : state) {
@@ -118,6 +125,12 @@ void WholeLargestLevel(benchmark::State& state) {
       return;
     }
     bot::Autoplayer player({.skill = 1.0, .seed = 1, .step = kStep});
+    engine::RecordWriter writer;
+    game::DigestSchedule schedule;
+    if (recorded) {
+      (void)writer.Open(recordPath, engine::RecordHeader{.build = "bench", .content = "bench", .scene = "Game"});
+      scene->stages_.input.Record(&writer);
+    }
     const double start = scene->world.GetClock().Time();
     state.ResumeTiming();
     // A level gets at most an hour of game time; the result pages end it long before.
@@ -125,8 +138,13 @@ void WholeLargestLevel(benchmark::State& state) {
       if (game::GameManager::LevelCompletedBool || game::GameManager::LevelFailedBool) break;
       player.BeforeFrame(scene->world, scene->stages_.input.State());
       scene->world.Frame(kStep);
+      if (recorded && schedule.Due(scene->world))
+        writer.Digest(scene->world.GetClock().Frame(), scene->world.GetClock().Time(),
+                      game::TakeStateDigest(scene->world));
     }
+    if (recorded) writer.Close();
     state.PauseTiming();
+    scene->stages_.input.Record(nullptr);
     decided = decided && (game::GameManager::LevelCompletedBool || game::GameManager::LevelFailedBool);
     gameSeconds += scene->world.GetClock().Time() - start;
     scene.reset();
@@ -135,8 +153,27 @@ void WholeLargestLevel(benchmark::State& state) {
   state.counters["game_seconds"] = benchmark::Counter(gameSeconds, benchmark::Counter::kAvgIterations);
   state.counters["speedup"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
   state.SetLabel(decided ? "decided" : "undecided");
+  std::filesystem::remove(recordPath);
 }
-BENCHMARK(WholeLargestLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
+// What one digest of a record costs, on the largest layout with every customer in.
+void StateDigestOfTheLargestLevel(benchmark::State& state) {
+  GameScene scene(10);
+  if (!scene.loaded) {
+    state.SkipWithError("the game scene did not load");
+    return;
+  }
+  scene.BringEveryCustomer();
+  std::size_t items = 0;
+  for (auto _ : state) {
+    const std::vector<engine::DigestItem> digest = game::TakeStateDigest(scene.world);
+    items = digest.size();
+    benchmark::DoNotOptimize(digest.data());
+  }
+  state.counters["items"] = static_cast<double>(items);
+}
+BENCHMARK(StateDigestOfTheLargestLevel)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(WholeLargestLevel)->ArgName("recorded")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Ten copies of the largest layout's customers brought in at once, a hundred in
 // all: they walk in from the entrance and crowd round the three standing places,
