@@ -39,8 +39,8 @@ std::vector<std::string> Mismatches(const engine::RecordHeader& header, const Op
   if (const std::optional<fs::path> root = LocateContent(options)) {
     const std::string digest = ContentDigestOf(engine::content::ContentFolder(*root));
     if (header.content != digest)
-      found.push_back(fmt::format("it was made with content {}; {} is content {}", header.content, root->string(),
-                                  digest));
+      found.push_back(
+          fmt::format("it was made with content {}; {} is content {}", header.content, root->string(), digest));
   }
   return found;
 }
@@ -117,8 +117,10 @@ int RunReplay(const Options& options) {
         window.emplace(engine::desktop::WindowSettings{.size = options.windowSizeGiven ? options.window : header.window,
                                                        .watchOnly = true},
                        session.Stages().input.State());
-      engine::ReplayBackend replay(record, session.Stages().input.State(), game::TakeStateDigest,
-                                   window ? &*window : nullptr);
+      engine::ReplayBackend replay(
+          record, session.Stages().input.State(),
+          [](engine::World& world, std::vector<engine::DigestItem>& items) { game::TakeStateDigest(world, items); },
+          window ? &*window : nullptr);
       replay.OnFocusLost(PauseOnLeave);
       if (options.untilGiven) replay.Until(options.until);
       result = Play(session, replay, window ? &*window : nullptr, header.scene);
@@ -134,9 +136,9 @@ int RunReplay(const Options& options) {
         std::cout << "replay: " << replay.Error() << "; played up to there: " << summary << "\n";
         result = 1;
       } else {
-        const char* end = replay.ReachedTheEnd()   ? "to the record's end"
-                          : record.BrokeOff()      ? "to where the record breaks off (a game killed or crashed)"
-                                                   : "to --until";
+        const char* end = replay.ReachedTheEnd() ? "to the record's end"
+                          : record.BrokeOff()    ? "to where the record breaks off (a game killed or crashed)"
+                                                 : "to --until";
         std::cout << "replay: matches " << end << ": " << summary << "\n";
       }
     }

@@ -126,17 +126,22 @@ bool Session::StartRecording() {
 void Session::AfterFrame() {
   if (!writer_.IsOpen() || !schedule_.Due(world_)) return;
   lastDigestFrame_ = world_.GetClock().Frame();
-  writer_.Digest(lastDigestFrame_, world_.GetClock().Time(), game::TakeStateDigest(world_));
+  game::TakeStateDigest(world_, digest_);
+  writer_.Digest(lastDigestFrame_, world_.GetClock().Time(), digest_);
 }
 
 void Session::StopRecording() {
   if (!writer_.IsOpen()) return;
-  if (world_.GetClock().Frame() != lastDigestFrame_)
-    writer_.Digest(world_.GetClock().Frame(), world_.GetClock().Time(), game::TakeStateDigest(world_));
+  if (world_.GetClock().Frame() != lastDigestFrame_) {
+    game::TakeStateDigest(world_, digest_);
+    writer_.Digest(world_.GetClock().Frame(), world_.GetClock().Time(), digest_);
+  }
   stages_.input.Record(nullptr);
   writer_.Close();
-  if (!writer_.Error().empty()) engine::log::Error(writer_.Error());
-  else engine::log::Info(fmt::format("record: {} frames written to {}", writer_.Frames(), options_.record));
+  if (!writer_.Error().empty())
+    engine::log::Error(writer_.Error());
+  else
+    engine::log::Info(fmt::format("record: {} frames written to {}", writer_.Frames(), options_.record));
 }
 
 std::function<void(engine::World&)> Session::FocusHandler() {

@@ -73,6 +73,7 @@ private:
   engine::analytics::ServicesStage analytics_;
   engine::RecordWriter writer_;
   game::DigestSchedule schedule_;
+  std::vector<engine::DigestItem> digest_; // kept from one digest to the next
   std::uint64_t lastDigestFrame_ = 0;
   bool ready_ = false;
 };

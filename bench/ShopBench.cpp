@@ -127,6 +127,7 @@ void WholeLargestLevel(benchmark::State& state) {
     bot::Autoplayer player({.skill = 1.0, .seed = 1, .step = kStep});
     engine::RecordWriter writer;
     game::DigestSchedule schedule;
+    std::vector<engine::DigestItem> digest;
     if (recorded) {
       (void)writer.Open(recordPath, engine::RecordHeader{.build = "bench", .content = "bench", .scene = "Game"});
       scene->stages_.input.Record(&writer);
@@ -138,9 +139,10 @@ void WholeLargestLevel(benchmark::State& state) {
       if (game::GameManager::LevelCompletedBool || game::GameManager::LevelFailedBool) break;
       player.BeforeFrame(scene->world, scene->stages_.input.State());
       scene->world.Frame(kStep);
-      if (recorded && schedule.Due(scene->world))
-        writer.Digest(scene->world.GetClock().Frame(), scene->world.GetClock().Time(),
-                      game::TakeStateDigest(scene->world));
+      if (recorded && schedule.Due(scene->world)) {
+        game::TakeStateDigest(scene->world, digest);
+        writer.Digest(scene->world.GetClock().Frame(), scene->world.GetClock().Time(), digest);
+      }
     }
     if (recorded) writer.Close();
     state.PauseTiming();
@@ -163,13 +165,12 @@ void StateDigestOfTheLargestLevel(benchmark::State& state) {
     return;
   }
   scene.BringEveryCustomer();
-  std::size_t items = 0;
+  std::vector<engine::DigestItem> digest; // kept, as a recording session keeps it
   for (auto _ : state) {
-    const std::vector<engine::DigestItem> digest = game::TakeStateDigest(scene.world);
-    items = digest.size();
+    game::TakeStateDigest(scene.world, digest);
     benchmark::DoNotOptimize(digest.data());
   }
-  state.counters["items"] = static_cast<double>(items);
+  state.counters["items"] = static_cast<double>(digest.size());
 }
 BENCHMARK(StateDigestOfTheLargestLevel)->Unit(benchmark::kMicrosecond);
 

@@ -1,8 +1,12 @@
 #include "game/StateDigest.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -17,87 +21,133 @@
 namespace game {
 namespace {
 
-// Rounded to 1 mm, and never "-0.000": a value a hair below zero is zero.
-std::string Millimetres(float value) {
-  const double rounded = std::round(static_cast<double>(value) * 1000.0) / 1000.0;
-  return fmt::format("{:.3f}", rounded == 0.0 ? 0.0 : rounded);
+void AppendInt(std::string& out, std::int64_t value) {
+  char digits[24];
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, error == std::errc() ? end : digits);
+}
+
+// Whole millimetres, written as metres to three places: "1.250", "-0.003", never
+// "-0.000" (a value a hair below zero is zero). A value too large to count in
+// millimetres, or not a number, is written as it is.
+void AppendMillimetres(std::string& out, float metres) {
+  if (!std::isfinite(metres) || std::abs(metres) >= 1e12F) {
+    fmt::format_to(std::back_inserter(out), "{}", metres);
+    return;
+  }
+  const auto mm = static_cast<std::int64_t>(std::llround(static_cast<double>(metres) * 1000.0));
+  if (mm < 0) out += '-';
+  const std::int64_t magnitude = mm < 0 ? -mm : mm;
+  AppendInt(out, magnitude / 1000);
+  out += '.';
+  const auto fraction = static_cast<int>(magnitude % 1000);
+  out += static_cast<char>('0' + fraction / 100);
+  out += static_cast<char>('0' + fraction / 10 % 10);
+  out += static_cast<char>('0' + fraction % 10);
 }
 
 class Digest {
 public:
-  explicit Digest(engine::World& world) : world_(world) {}
+  Digest(engine::World& world, std::vector<engine::DigestItem>& items) : world_(world), items_(items) {}
 
-  std::vector<engine::DigestItem> Take() {
-    std::vector<const engine::SceneObject*> roots;
-    for (std::size_t i = 0; i < world_.RootCount(); ++i) roots.push_back(&world_.Root(i));
-    Walk(roots, "");
+  void Take() {
+    for (std::size_t i = 0; i < world_.RootCount(); ++i) Walk(world_.Root(i), i, nullptr);
     Level();
-    return std::move(items_);
+    items_.resize(used_);
   }
 
 private:
-  void Add(std::string name, std::string value) { items_.push_back({std::move(name), std::move(value)}); }
+  // The next item, its name started with the current path and `what`, its value empty.
+  std::string& Add(std::string_view what) {
+    if (used_ == items_.size()) items_.emplace_back();
+    engine::DigestItem& item = items_[used_++];
+    item.name.assign(path_);
+    if (!path_.empty() && !what.empty()) item.name += '/';
+    item.name += what;
+    item.value.clear();
+    return item.value;
+  }
+  void Add(std::string_view what, std::int64_t number) { AppendInt(Add(what), number); }
 
-  // Siblings in order; a name shared with an earlier sibling gets "#k".
-  void Walk(const std::vector<const engine::SceneObject*>& siblings, const std::string& parent) {
-    std::unordered_map<std::string, int> seen; // only counted, never walked: the order stays the scene's
-    for (const engine::SceneObject* object : siblings) {
-      const int before = seen[object->Name()]++;
-      std::string path = parent.empty() ? object->Name() : parent + "/" + object->Name();
-      if (before > 0) path += fmt::format("#{}", before);
-      Object(*object, path);
-      std::vector<const engine::SceneObject*> children;
-      for (std::size_t i = 0; i < object->ChildCount(); ++i) children.push_back(&object->Child(i));
-      Walk(children, path);
+  // `index` among its siblings (the roots, or `parent`'s children); a name shared
+  // with an earlier sibling gets "#k".
+  void Walk(const engine::SceneObject& object, std::size_t index, const engine::SceneObject* parent) {
+    const std::size_t length = path_.size();
+    if (!path_.empty()) path_ += '/';
+    path_ += object.Name();
+    int before = 0;
+    for (std::size_t i = 0; i < index; ++i)
+      if ((parent != nullptr ? parent->Child(i) : world_.Root(i)).Name() == object.Name()) ++before;
+    if (before > 0) {
+      path_ += '#';
+      AppendInt(path_, before);
     }
+    Object(object);
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) Walk(object.Child(i), i, &object);
+    path_.resize(length);
   }
 
-  void Object(const engine::SceneObject& object, const std::string& path) {
+  void Object(const engine::SceneObject& object) {
     const glm::vec3 at = object.Position();
-    Add(path + "/object", fmt::format("{}@{},{},{}", object.ActiveSelf() ? 1 : 0, Millimetres(at.x),
-                                      Millimetres(at.y), Millimetres(at.z)));
+    std::string& pose = Add("object");
+    pose += object.ActiveSelf() ? "1@" : "0@";
+    AppendMillimetres(pose, at.x);
+    pose += ',';
+    AppendMillimetres(pose, at.y);
+    pose += ',';
+    AppendMillimetres(pose, at.z);
     if (const CustomerScript* customer = object.GetComponent<CustomerScript>()) {
-      Add(path + "/status", fmt::format("{}", customer->CustomerStatus));
-      Add(path + "/patience", Millimetres(customer->Patience()));
+      Add("status", customer->CustomerStatus);
+      AppendMillimetres(Add("patience"), customer->Patience());
     }
     if (const PlayerController* player = object.GetComponent<PlayerController>()) {
-      Add(path + "/flags", fmt::format("{}{}{}", player->PlayerUnderMove ? 1 : 0, player->PlayerHoldingShoe ? 1 : 0,
-                                       player->PlayerHoldingBox ? 1 : 0));
-      Add(path + "/shoe", fmt::format("{}", player->PlayerHoldingShoeIndex));
-      Add(path + "/box", fmt::format("{}", player->PlayerHoldingBoxIndex));
+      std::string& flags = Add("flags");
+      for (const bool flag : {player->PlayerUnderMove, player->PlayerHoldingShoe, player->PlayerHoldingBox})
+        flags += flag ? '1' : '0';
+      Add("shoe", player->PlayerHoldingShoeIndex);
+      Add("box", player->PlayerHoldingBoxIndex);
     }
   }
 
   void Level() {
+    path_.clear();
     if (const LevelController* level = LevelController::Instance.Get()) {
-      Add("level/cash", fmt::format("{}", level->TotalCashEarned));
-      Add("level/timer", Millimetres(level->LevelTimer));
-      Add("level/customers", fmt::format("{}", level->NumberOfCustomersOnScreen));
+      Add("level/cash", level->TotalCashEarned);
+      AppendMillimetres(Add("level/timer"), level->LevelTimer);
+      Add("level/customers", level->NumberOfCustomersOnScreen);
     }
     if (const GameManager* manager = GameManager::Instance.Get()) {
-      Add("level/served", fmt::format("{}", manager->SatsfiedPlayersCount));
-      Add("level/angry", fmt::format("{}", manager->AngryPlayersCount));
+      Add("level/served", manager->SatsfiedPlayersCount);
+      Add("level/angry", manager->AngryPlayersCount);
     }
-    Add("game/running", GameManager::GameRunning ? "1" : "0");
-    Add("game/won", GameManager::LevelCompletedBool ? "1" : "0");
-    Add("game/lost", GameManager::LevelFailedBool ? "1" : "0");
-    Add("game/timer", GameManager::RunTimer ? "1" : "0");
+    Add("game/running", GameManager::GameRunning ? 1 : 0);
+    Add("game/won", GameManager::LevelCompletedBool ? 1 : 0);
+    Add("game/lost", GameManager::LevelFailedBool ? 1 : 0);
+    Add("game/timer", GameManager::RunTimer ? 1 : 0);
     if (const UIManager* ui = UIManager::Instance.Get()) {
-      std::string pages;
+      std::string& pages = Add("pages");
       for (const engine::Handle<engine::SceneObject>& page : ui->AllPages)
         pages += page && page->ActiveSelf() ? '1' : '0';
-      Add("pages", pages.empty() ? "none" : pages);
+      if (pages.empty()) pages = "none";
     }
-    Add("time scale", fmt::format("{}", world_.GetClock().TimeScale()));
+    fmt::format_to(std::back_inserter(Add("time scale")), "{}", world_.GetClock().TimeScale());
   }
 
   engine::World& world_;
-  std::vector<engine::DigestItem> items_;
+  std::vector<engine::DigestItem>& items_;
+  std::size_t used_ = 0;
+  std::string path_;
 };
 
 } // namespace
 
-std::vector<engine::DigestItem> TakeStateDigest(engine::World& world) { return Digest(world).Take(); }
+void TakeStateDigest(engine::World& world, std::vector<engine::DigestItem>& items) { Digest(world, items).Take(); }
+
+std::vector<engine::DigestItem> TakeStateDigest(engine::World& world) {
+  std::vector<engine::DigestItem> items;
+  TakeStateDigest(world, items);
+  return items;
+}
 
 bool DigestSchedule::Due(const engine::World& world) {
   const double now = world.GetClock().Time();

@@ -40,6 +40,9 @@ namespace game {
 
 class GameManager;
 
+// Fills `items`, reusing the room its strings have, so that a digest taken every
+// few seconds allocates nothing once the game is steady.
+void TakeStateDigest(engine::World& world, std::vector<engine::DigestItem>& items);
 std::vector<engine::DigestItem> TakeStateDigest(engine::World& world);
 
 class DigestSchedule {

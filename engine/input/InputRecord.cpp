@@ -60,7 +60,8 @@ std::string_view Take(std::string_view& text, char separator) {
   return head;
 }
 
-template <typename Number> bool Parse(std::string_view text, Number& value) {
+template <typename Number>
+bool Parse(std::string_view text, Number& value) {
   if (text.empty()) return false;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size();
@@ -109,9 +110,9 @@ bool RecordWriter::Open(const std::string& path, const RecordHeader& header) {
     error_ = fmt::format("record: {} cannot be written", path);
     return false;
   }
-  std::string text = fmt::format("{} {}\nbuild {}\ncontent {}\nseed {}\nscene {}\nwindow {}x{}\nstart", kMagic,
-                                 header.version, header.build, header.content, header.seed, header.scene,
-                                 header.window.x, header.window.y);
+  std::string text =
+      fmt::format("{} {}\nbuild {}\ncontent {}\nseed {}\nscene {}\nwindow {}x{}\nstart", kMagic, header.version,
+                  header.build, header.content, header.seed, header.scene, header.window.x, header.window.y);
   for (const auto& [name, value] : header.start) text += fmt::format(" {}={}", name, value);
   text += '\n';
   for (const auto& [name, bytes] : header.files) {
@@ -159,9 +160,8 @@ void RecordWriter::Frame(float seconds) {
 
 void RecordWriter::Digest(std::uint64_t frame, double gameSeconds, const std::vector<DigestItem>& items) {
   if (!IsOpen()) return;
-  std::string text = fmt::format("d {} {} {:016x} {}\n", frame, gameSeconds, HashItems(items), items.size());
-  for (const DigestItem& item : items) text += fmt::format("i {} {}\n", item.value, item.name);
-  out_ << text;
+  out_ << fmt::format("d {} {} {:016x} {}\n", frame, gameSeconds, HashItems(items), items.size());
+  for (const DigestItem& item : items) out_ << "i " << item.value << ' ' << item.name << '\n';
   Flush();
 }
 
@@ -193,7 +193,8 @@ bool RecordReader::OpenBytes(std::string bytes, const std::string& name) {
 
 bool RecordReader::Fail(std::string what) {
   if (!failed_)
-    error_ = line_ == 0 ? fmt::format("record {}: {}", name_, what) : fmt::format("record {}:{}: {}", name_, line_, what);
+    error_ =
+        line_ == 0 ? fmt::format("record {}: {}", name_, what) : fmt::format("record {}:{}: {}", name_, line_, what);
   failed_ = true;
   return false;
 }
@@ -362,7 +363,7 @@ bool RecordReader::ParseFrame(std::string_view rest) {
       return Fail(fmt::format("the frame has more than {} events", kMaxEventsPerFrame));
     InputEvent event;
     static constexpr std::pair<std::string_view, InputEventKind> kKinds[] = {
-        {"td", InputEventKind::TouchDown},   {"tm", InputEventKind::TouchMove}, {"tu", InputEventKind::TouchUp},
+        {"td", InputEventKind::TouchDown},   {"tm", InputEventKind::TouchMove},   {"tu", InputEventKind::TouchUp},
         {"tc", InputEventKind::TouchCancel}, {"pd", InputEventKind::PointerDown}, {"pm", InputEventKind::PointerMove},
         {"pu", InputEventKind::PointerUp},   {"w", InputEventKind::Wheel}};
     bool known = false;
@@ -392,8 +393,8 @@ bool RecordReader::ParseDigest(std::string_view rest) {
   const std::string_view hash = Take(rest, ' ');
   std::size_t count = 0;
   if (!Parse(frame, digest_.frame) || !Parse(seconds, digest_.gameSeconds) || !std::isfinite(digest_.gameSeconds) ||
-      hash.size() != 16 || std::from_chars(hash.data(), hash.data() + hash.size(), digest_.hash, 16).ptr !=
-                               hash.data() + hash.size() ||
+      hash.size() != 16 ||
+      std::from_chars(hash.data(), hash.data() + hash.size(), digest_.hash, 16).ptr != hash.data() + hash.size() ||
       !Parse(rest, count))
     return Fail("expected a digest 'd FRAME SECONDS HASH COUNT'");
   if (digest_.frame != frames_)

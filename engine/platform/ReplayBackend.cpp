@@ -45,7 +45,8 @@ bool ReplayBackend::NewFrame(World& world) {
 }
 
 bool ReplayBackend::Compare(World& world, const RecordedDigest& recorded) {
-  const std::vector<DigestItem> found = digest_(world);
+  digest_(world, found_);
+  const std::vector<DigestItem>& found = found_;
   const std::size_t common = std::min(found.size(), recorded.items.size());
   const auto differ = [&](std::string item, std::string now, std::string then) {
     difference_ = Difference{.frame = world.GetClock().Frame(),

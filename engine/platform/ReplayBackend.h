@@ -33,7 +33,8 @@ class InputState;
 
 class ReplayBackend final : public Backend {
 public:
-  using Digester = std::function<std::vector<DigestItem>(World&)>;
+  // Fills the digest of the world as it stands, in the record's order of items.
+  using Digester = std::function<void(World&, std::vector<DigestItem>&)>;
 
   struct Difference {
     std::uint64_t frame = 0;
@@ -73,6 +74,7 @@ private:
   Digester digest_;
   Backend* shown_;
   std::function<void(World&)> focusLost_;
+  std::vector<DigestItem> found_; // kept from one digest to the next
   std::optional<Difference> difference_;
   double until_ = std::numeric_limits<double>::infinity();
   float seconds_ = 0.0F;

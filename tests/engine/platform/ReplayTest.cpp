@@ -39,10 +39,10 @@ public:
   void OnFrame() override {
     const InputState& input = Input();
     if (input.PointerHeld())
-      Object().SetLocalPosition(Object().LocalPosition() +
-                                glm::vec3(input.PointerPosition().x / static_cast<float>(screen::Width()),
-                                          input.PointerPosition().y, 0.0F) *
-                                    GetWorld().GetClock().DeltaTime());
+      Object().SetLocalPosition(
+          Object().LocalPosition() +
+          glm::vec3(input.PointerPosition().x / static_cast<float>(screen::Width()), input.PointerPosition().y, 0.0F) *
+              GetWorld().GetClock().DeltaTime());
     for (int i = 0; i < input.TouchCount(); ++i)
       if (input.GetTouch(i).tapCount >= 2 && input.GetTouch(i).phase == TouchPhase::Began) ++doubleTaps;
   }
@@ -79,7 +79,8 @@ class ReplayTest : public ::testing::Test {
 protected:
   void SetUp() override {
     screen::SetSize(720, 1280);
-    folder = fs::temp_directory_path() / fmt::format("replay-test-{}", ::testing::UnitTest::GetInstance()->random_seed());
+    folder =
+        fs::temp_directory_path() / fmt::format("replay-test-{}", ::testing::UnitTest::GetInstance()->random_seed());
     fs::create_directories(folder);
     path = (folder / "game.rec").string();
   }
@@ -108,7 +109,8 @@ protected:
         ++focusLost;
       }
       run.world.Frame(frame % 7 == 0 ? 0.05F : 1.0F / 60.0F);
-      if (frame % 10 == 0) writer.Digest(run.world.GetClock().Frame(), run.world.GetClock().Time(), DigestOf(run.world));
+      if (frame % 10 == 0)
+        writer.Digest(run.world.GetClock().Frame(), run.world.GetClock().Time(), DigestOf(run.world));
     }
     writer.Close();
     screen::SetSize(720, 1280);
@@ -128,7 +130,8 @@ protected:
     LittleGame run;
     RecordReader reader;
     EXPECT_TRUE(reader.OpenBytes(bytes)) << reader.Error();
-    ReplayBackend replay(reader, run.input.State(), DigestOf);
+    ReplayBackend replay(reader, run.input.State(),
+                         [](World& world, std::vector<DigestItem>& items) { items = DigestOf(world); });
     Replayed result;
     replay.OnFocusLost([&result](World&) { ++result.focusLost; });
     EXPECT_TRUE(replay.Init(run.world));
