@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +20,9 @@
 #include "engine/audio/AudioBackend.h"
 #include "engine/camera/Camera.h"
 #include "engine/camera/Screen.h"
+#include "engine/content/ContentDigest.h"
+#include "engine/input/InputRecord.h"
+#include "engine/input/InputStage.h"
 #include "engine/input/InputState.h"
 #include "engine/persist/AtomicFile.h"
 #include "engine/platform/desktop/DesktopBackend.h"
@@ -26,6 +31,8 @@
 #include "engine/platform/desktop/SdlInput.h"
 #include "engine/ui/UIRect.h"
 #include "game/GameManager.h"
+#include "game/StateDigest.h"
+#include "shop/CustomerScript.h"
 #include "tests/game/GameFixture.h"
 
 namespace game::testing {
@@ -483,6 +490,88 @@ TEST(SdlHapticsTest, EachPulseComesDueAfterThePulseBeforeAndTheGapAndANewPattern
   log.Clear();
   haptics.Play(engine::HapticKind::HeavyImpact, engine::PatternOf(engine::HapticKind::HeavyImpact));
   EXPECT_TRUE(log.Lines().empty()) << "debug lines are off unless asked for";
+}
+
+// ---- Recording -----------------------------------------------------------------
+
+// A game played through the window's own events, written down as the game writes
+// it: frame times as a window's vary, a tap on the customer, the focus lost and the
+// pause page closed by a click. The command-line replay (this folder's
+// CMakeLists.txt) plays the file that SHOE_WINDOW_RECORD names again headless and
+// compares it, and its progress file with the one this game left beside it.
+TEST_F(WindowTest, AGamePlayedThroughTheWindowIsWrittenDownFrameByFrame) {
+  const char* given = std::getenv("SHOE_WINDOW_RECORD");
+  const std::filesystem::path path = given != nullptr ? std::filesystem::path(given) : dataFolder / "window.rec";
+  std::filesystem::create_directories(path.parent_path());
+  std::string error;
+  engine::RecordHeader header{.build = "window-test", .seed = 1, .scene = "Game", .window = {720, 1280}};
+  header.content = engine::content::ContentDigest(SHOE_CONTENT_DIR, error).value_or(error);
+  engine::RecordWriter writer;
+  ASSERT_TRUE(writer.Open(path.string(), header)) << writer.Error();
+  stages.input.Record(&writer);
+  backend.OnFocusLost([&writer](engine::World& w) {
+    writer.FocusLost();
+    app::PauseOnLeave(w);
+  });
+  game::DigestSchedule schedule;
+  std::vector<engine::DigestItem> digest;
+  int digests = 0;
+  int frames = 0;
+  const auto play = [&](double seconds) {
+    for (double played = 0.0; played < seconds; ++frames) {
+      const double step = frames % 3 == 0 ? 1.0 / 30.0 : frames % 3 == 1 ? 1.0 / 60.0 : 1.0 / 45.0;
+      played += step;
+      if (!Frame(step)) return;
+      if (schedule.Due(world)) {
+        game::TakeStateDigest(world, digest);
+        writer.Digest(world.GetClock().Frame(), world.GetClock().Time(), digest);
+        ++digests;
+      }
+    }
+  };
+  const auto click = [&](glm::vec2 at) {
+    const glm::ivec2 point{static_cast<int>(at.x), static_cast<int>(at.y)};
+    PushMotion(point);
+    PushButton(SDL_MOUSEBUTTONDOWN, point);
+    play(0.05);
+    PushButton(SDL_MOUSEBUTTONUP, point);
+    play(0.05);
+  };
+
+  Start();
+  play(8.0); // the tutorial's customer walks in and waits
+  const std::vector<CustomerScript*> customers = All<CustomerScript>();
+  ASSERT_FALSE(customers.empty());
+  click(ScreenPointOf(customers.front()->Object()));
+  play(2.0);
+  PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+  play(1.0);
+  ASSERT_TRUE(ShownAt("Canvas/PausePage")) << "losing the focus pauses";
+  click(At("Canvas/PausePage/CloseButton").GetComponent<engine::UIRect>()->ScreenCentre());
+  play(3.0);
+  EXPECT_FALSE(ShownAt("Canvas/PausePage")) << "the close button's click resumes";
+  EXPECT_GE(customers.front()->CustomerStatus, 2) << "the tap greeted the customer, who follows";
+
+  game::TakeStateDigest(world, digest);
+  writer.Digest(world.GetClock().Frame(), world.GetClock().Time(), digest);
+  stages.input.Record(nullptr);
+  writer.Close();
+  ASSERT_EQ(writer.Error(), "");
+  std::filesystem::copy_file(SavePath(), path.string() + ".save", std::filesystem::copy_options::overwrite_existing);
+
+  engine::RecordReader reader;
+  ASSERT_TRUE(reader.Open(path.string())) << reader.Error();
+  int read = 0;
+  int focus = 0;
+  while (reader.Next())
+    if (reader.Kind() == engine::RecordReader::EntryKind::Frame) {
+      ++read;
+      focus += reader.Frame().focusLost ? 1 : 0;
+    }
+  EXPECT_TRUE(reader.Ended()) << reader.Error();
+  EXPECT_EQ(read, frames);
+  EXPECT_EQ(focus, 1);
+  EXPECT_GE(digests, 3);
 }
 
 } // namespace
