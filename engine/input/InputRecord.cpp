@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <system_error>
 
@@ -160,8 +161,16 @@ void RecordWriter::Frame(float seconds) {
 
 void RecordWriter::Digest(std::uint64_t frame, double gameSeconds, const std::vector<DigestItem>& items) {
   if (!IsOpen()) return;
-  out_ << fmt::format("d {} {} {:016x} {}\n", frame, gameSeconds, HashItems(items), items.size());
-  for (const DigestItem& item : items) out_ << "i " << item.value << ' ' << item.name << '\n';
+  text_.clear();
+  fmt::format_to(std::back_inserter(text_), "d {} {} {:016x} {}\n", frame, gameSeconds, HashItems(items), items.size());
+  for (const DigestItem& item : items) {
+    text_ += "i ";
+    text_ += item.value;
+    text_ += ' ';
+    text_ += item.name;
+    text_ += '\n';
+  }
+  out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
   Flush();
 }
 

@@ -141,6 +141,7 @@ private:
 
   std::ofstream out_;
   std::string line_; // the coming frame's events, written with its seconds
+  std::string text_; // a digest's lines, kept from one digest to the next
   std::string error_;
   std::string path_;
   std::uint64_t frames_ = 0;
