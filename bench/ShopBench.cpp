@@ -29,11 +29,13 @@
 #include "bot/Autoplayer.h"
 #include "engine/camera/Camera.h"
 #include "engine/content/SceneCheck.h"
+#include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/input/InputRecord.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/platform/ReplayBackend.h"
 #include "game/GameManager.h"
 #include "game/LevelController.h"
 #include "game/StateDigest.h"
@@ -118,6 +120,7 @@ void WholeLargestLevel(benchmark::State& state) {
   bool decided = true;
   for (auto _ : state) {
     state.PauseTiming();
+    engine::Random::Seed(1); // every level the same, whatever ran before it
     auto scene = std::make_unique<GameScene>(10);
     const game::GameManager* manager = game::GameManager::Instance.Get();
     if (!scene->loaded || manager == nullptr || manager->CurrentLevel != 10) {
@@ -141,7 +144,7 @@ void WholeLargestLevel(benchmark::State& state) {
       scene->world.Frame(kStep);
       if (recorded && schedule.Due(scene->world)) {
         game::TakeStateDigest(scene->world, digest);
-        writer.Digest(scene->world.GetClock().Frame(), scene->world.GetClock().Time(), digest);
+        writer.Digest(writer.Frames(), scene->world.GetClock().Time(), digest);
       }
     }
     if (recorded) writer.Close();
@@ -157,6 +160,68 @@ void WholeLargestLevel(benchmark::State& state) {
   state.SetLabel(decided ? "decided" : "undecided");
   std::filesystem::remove(recordPath);
 }
+// The largest level played again from its record, digests compared, against the
+// bot's own play of it (WholeLargestLevel/recorded:0): target at least as fast.
+void ReplayLargestLevel(benchmark::State& state) {
+  constexpr float kStep = 1.0F / 60.0F;
+  const std::string recordPath =
+      (std::filesystem::temp_directory_path() / ("shoeshop-bench-replay-" + std::to_string(::getpid()) + ".rec"))
+          .string();
+  {
+    engine::Random::Seed(1);
+    GameScene scene(10);
+    if (!scene.loaded) {
+      state.SkipWithError("the game scene did not load");
+      return;
+    }
+    bot::Autoplayer player({.skill = 1.0, .seed = 1, .step = kStep});
+    engine::RecordWriter writer;
+    (void)writer.Open(recordPath, engine::RecordHeader{.build = "bench", .content = "bench", .scene = "Game"});
+    scene.stages_.input.Record(&writer);
+    game::DigestSchedule schedule;
+    std::vector<engine::DigestItem> digest;
+    for (int frame = 0; frame < 60 * 3600; ++frame) {
+      if (game::GameManager::LevelCompletedBool || game::GameManager::LevelFailedBool) break;
+      player.BeforeFrame(scene.world, scene.stages_.input.State());
+      scene.world.Frame(kStep);
+      if (schedule.Due(scene.world)) {
+        game::TakeStateDigest(scene.world, digest);
+        writer.Digest(writer.Frames(), scene.world.GetClock().Time(), digest);
+      }
+    }
+    scene.stages_.input.Record(nullptr);
+    writer.Close();
+  }
+  double gameSeconds = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    engine::Random::Seed(1);
+    auto scene = std::make_unique<GameScene>(10);
+    engine::RecordReader record;
+    if (!scene->loaded || !record.Open(recordPath)) {
+      state.SkipWithError("the level or its record did not open");
+      return;
+    }
+    engine::ReplayBackend replay(
+        record, scene->stages_.input.State(),
+        [](engine::World& world, std::vector<engine::DigestItem>& items) { game::TakeStateDigest(world, items); });
+    const double start = scene->world.GetClock().Time();
+    state.ResumeTiming();
+    while (replay.NewFrame(scene->world)) scene->world.Frame(replay.FrameSeconds());
+    state.PauseTiming();
+    if (replay.FirstDifference() || !replay.ReachedTheEnd()) {
+      state.SkipWithError(replay.FirstDifference() ? replay.FirstDifference()->Text().c_str() : "the replay broke off");
+      return;
+    }
+    gameSeconds += scene->world.GetClock().Time() - start;
+    scene.reset();
+    state.ResumeTiming();
+  }
+  state.counters["speedup"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
+  std::filesystem::remove(recordPath);
+}
+BENCHMARK(ReplayLargestLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // What one digest of a record costs, on the largest layout with every customer in.
 void StateDigestOfTheLargestLevel(benchmark::State& state) {
   GameScene scene(10);
