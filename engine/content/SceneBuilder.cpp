@@ -14,7 +14,7 @@ struct Built {
   std::vector<std::vector<Component*>> components;
 };
 
-FieldValue Resolve(const SpecValue& entry, const Built& built);
+FieldValue Resolve(const SettingValue& entry, const Built& built);
 
 struct Resolver {
   const Built& built;
@@ -26,10 +26,10 @@ struct Resolver {
     if (link.object < 0) return {static_cast<Component*>(nullptr)};
     return {built.components[static_cast<std::size_t>(link.object)][static_cast<std::size_t>(link.component)]};
   }
-  FieldValue operator()(const SpecValue::Array& array) const {
+  FieldValue operator()(const SettingValue::Array& array) const {
     FieldValue::Array out;
     out.reserve(array.size());
-    for (const SpecValue& element : array) out.push_back(Resolve(element, built));
+    for (const SettingValue& element : array) out.push_back(Resolve(element, built));
     return {std::move(out)};
   }
   template <class Scalar>
@@ -38,7 +38,7 @@ struct Resolver {
   }
 };
 
-FieldValue Resolve(const SpecValue& entry, const Built& built) { return std::visit(Resolver{built}, entry.value); }
+FieldValue Resolve(const SettingValue& entry, const Built& built) { return std::visit(Resolver{built}, entry.value); }
 
 } // namespace
 
@@ -47,7 +47,7 @@ SceneObject* Build(World& world, const SceneDocument& document) {
   Built built;
   built.objects.reserve(document.objects.size());
   built.components.resize(document.objects.size());
-  for (const ObjectSpec& entry : document.objects) {
+  for (const ObjectEntry& entry : document.objects) {
     SceneObject* parent = entry.parent >= 0 ? built.objects[static_cast<std::size_t>(entry.parent)] : nullptr;
     SceneObject& object = world.CreateObject(entry.name, parent);
     object.SetTag(entry.tag);
@@ -56,7 +56,7 @@ SceneObject* Build(World& world, const SceneDocument& document) {
     object.SetLocalEulerAngles(entry.rotation);
     object.SetLocalScale(entry.scale);
     auto& components = built.components[built.objects.size()];
-    for (const ComponentSpec& component : entry.components) {
+    for (const ComponentEntry& component : entry.components) {
       Component* added = object.AddComponent(*component.type);
       assert(added != nullptr && "the reader accepts only types that can be made without arguments");
       components.push_back(added);
@@ -66,7 +66,7 @@ SceneObject* Build(World& world, const SceneDocument& document) {
   for (std::size_t i = 0; i < document.objects.size(); ++i) {
     const auto& components = document.objects[i].components;
     for (std::size_t c = 0; c < components.size(); ++c)
-      for (const FieldSpec& field : components[c].fields)
+      for (const FieldSetting& field : components[c].fields)
         field.entry->assign(*built.components[i][c], Resolve(field.value, built));
   }
   return built.objects.empty() ? nullptr : built.objects.front();

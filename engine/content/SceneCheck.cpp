@@ -22,7 +22,7 @@ namespace {
 // this it is "nowhere near". World units.
 constexpr float kMarkerSearch = 20.0F;
 
-bool IsFloorOrObstacle(const ComponentSpec& component) {
+bool IsFloorOrObstacle(const ComponentEntry& component) {
   return component.type->Name() == "NavMeshSurface" || component.type->Name() == "NavMeshObstacle";
 }
 
@@ -33,23 +33,23 @@ struct Counts {
 
 Counts CountOf(const SceneDocument& document) {
   Counts counts;
-  for (const ObjectSpec& object : document.objects)
-    for (const ComponentSpec& component : object.components) {
+  for (const ObjectEntry& object : document.objects)
+    for (const ComponentEntry& component : object.components) {
       if (component.type->Name() == "RigidBody") ++counts.bodies;
       if (component.type->Name() == "NavAgent") ++counts.agents;
     }
   return counts;
 }
 
-std::string FieldName(const ComponentSpec& component, const FieldSpec& field) {
+std::string FieldName(const ComponentEntry& component, const FieldSetting& field) {
   return component.type->Name() + "." + field.entry->name;
 }
 
-void TemplatesIn(const SpecValue& value, std::vector<TemplateRef>& out) {
+void TemplatesIn(const SettingValue& value, std::vector<TemplateRef>& out) {
   if (const auto* made = std::get_if<TemplateRef>(&value.value)) {
     if (*made && std::find(out.begin(), out.end(), *made) == out.end()) out.push_back(*made);
-  } else if (const auto* array = std::get_if<SpecValue::Array>(&value.value)) {
-    for (const SpecValue& element : *array) TemplatesIn(element, out);
+  } else if (const auto* array = std::get_if<SettingValue::Array>(&value.value)) {
+    for (const SettingValue& element : *array) TemplatesIn(element, out);
   }
 }
 
@@ -57,22 +57,22 @@ void TemplatesIn(const SpecValue& value, std::vector<TemplateRef>& out) {
 // of the fields `only` names.
 std::vector<TemplateRef> TemplatesNamed(const SceneDocument& document, const std::vector<std::string>* only) {
   std::vector<TemplateRef> found;
-  for (const ObjectSpec& object : document.objects)
-    for (const ComponentSpec& component : object.components)
-      for (const FieldSpec& field : component.fields)
+  for (const ObjectEntry& object : document.objects)
+    for (const ComponentEntry& component : object.components)
+      for (const FieldSetting& field : component.fields)
         if (only == nullptr || std::find(only->begin(), only->end(), FieldName(component, field)) != only->end())
           TemplatesIn(field.value, found);
   return found;
 }
 
 // The objects a link or a list of links names, by index in the document.
-void ObjectsIn(const SpecValue& value, std::vector<int>& out) {
+void ObjectsIn(const SettingValue& value, std::vector<int>& out) {
   if (const auto* link = std::get_if<ObjectLink>(&value.value)) {
     if (link->object >= 0) out.push_back(link->object);
   } else if (const auto* component = std::get_if<ComponentLink>(&value.value)) {
     if (component->object >= 0) out.push_back(component->object);
-  } else if (const auto* array = std::get_if<SpecValue::Array>(&value.value)) {
-    for (const SpecValue& element : *array) ObjectsIn(element, out);
+  } else if (const auto* array = std::get_if<SettingValue::Array>(&value.value)) {
+    for (const SettingValue& element : *array) ObjectsIn(element, out);
   }
 }
 
@@ -95,8 +95,8 @@ struct Marker {
 void MarkersIn(const SceneDocument& document, const SceneRules& rules, std::vector<Marker>& out) {
   const auto& wanted = rules.walkTargetFields;
   for (std::size_t i = 0; i < document.objects.size(); ++i)
-    for (const ComponentSpec& component : document.objects[i].components)
-      for (const FieldSpec& field : component.fields) {
+    for (const ComponentEntry& component : document.objects[i].components)
+      for (const FieldSetting& field : component.fields) {
         const std::string name = FieldName(component, field);
         if (std::find(wanted.begin(), wanted.end(), name) == wanted.end()) continue;
         std::vector<int> targets;
@@ -110,17 +110,17 @@ void MarkersIn(const SceneDocument& document, const SceneRules& rules, std::vect
 std::vector<SceneObject*> Place(World& world, const SceneDocument& document) {
   std::vector<SceneObject*> made;
   made.reserve(document.objects.size());
-  for (const ObjectSpec& spec : document.objects) {
-    SceneObject* parent = spec.parent >= 0 ? made[static_cast<std::size_t>(spec.parent)] : nullptr;
-    SceneObject& object = world.CreateObject(spec.name, parent);
-    object.SetActive(spec.active);
-    object.SetLocalPosition(spec.position);
-    object.SetLocalEulerAngles(spec.rotation);
-    object.SetLocalScale(spec.scale);
-    for (const ComponentSpec& component : spec.components) {
+  for (const ObjectEntry& entry : document.objects) {
+    SceneObject* parent = entry.parent >= 0 ? made[static_cast<std::size_t>(entry.parent)] : nullptr;
+    SceneObject& object = world.CreateObject(entry.name, parent);
+    object.SetActive(entry.active);
+    object.SetLocalPosition(entry.position);
+    object.SetLocalEulerAngles(entry.rotation);
+    object.SetLocalScale(entry.scale);
+    for (const ComponentEntry& component : entry.components) {
       if (!IsFloorOrObstacle(component)) continue;
       Component* added = object.AddComponent(*component.type);
-      for (const FieldSpec& field : component.fields)
+      for (const FieldSetting& field : component.fields)
         if (const auto* vector = std::get_if<glm::vec3>(&field.value.value)) field.entry->assign(*added, {*vector});
     }
     made.push_back(&object);
@@ -129,7 +129,7 @@ std::vector<SceneObject*> Place(World& world, const SceneDocument& document) {
 }
 
 bool HasFloorOrObstacle(const SceneDocument& document) {
-  return std::any_of(document.objects.begin(), document.objects.end(), [](const ObjectSpec& object) {
+  return std::any_of(document.objects.begin(), document.objects.end(), [](const ObjectEntry& object) {
     return std::any_of(object.components.begin(), object.components.end(), IsFloorOrObstacle);
   });
 }

@@ -26,22 +26,22 @@ struct ComponentLink {
   int component = -1;
 };
 
-struct SpecValue {
-  using Array = std::vector<SpecValue>;
+struct SettingValue {
+  using Array = std::vector<SettingValue>;
   std::variant<bool, std::int32_t, float, std::string, glm::vec3, ObjectLink, ComponentLink, TemplateRef, Array> value;
 };
 
-struct FieldSpec {
+struct FieldSetting {
   const FieldEntry* entry = nullptr;
-  SpecValue value;
+  SettingValue value;
 };
 
-struct ComponentSpec {
+struct ComponentEntry {
   const ComponentType* type = nullptr;
-  std::vector<FieldSpec> fields;
+  std::vector<FieldSetting> fields;
 };
 
-struct ObjectSpec {
+struct ObjectEntry {
   std::string name;
   std::string tag = "Untagged";
   bool active = true;
@@ -49,14 +49,14 @@ struct ObjectSpec {
   glm::vec3 rotation{0.0F}; // Euler degrees
   glm::vec3 scale{1.0F};
   int parent = -1; // index in SceneDocument::objects, -1 for a root
-  std::vector<ComponentSpec> components;
+  std::vector<ComponentEntry> components;
 };
 
 struct SceneDocument {
   std::string file; // where it came from, for messages
   // Depth first in file order: every parent comes before its children, and this
   // is the order objects are made and their creation steps run.
-  std::vector<ObjectSpec> objects;
+  std::vector<ObjectEntry> objects;
 };
 
 } // namespace engine::content

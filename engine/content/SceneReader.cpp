@@ -156,7 +156,7 @@ private:
     const std::string where = ObjectWhere(document, path);
     CheckKeys(node, kObjectKeys, where, "object");
 
-    ObjectSpec built;
+    ObjectEntry built;
     built.name = name->get<std::string>();
     built.parent = parent;
     if (auto it = node.find("tag"); it != node.end()) {
@@ -213,7 +213,7 @@ private:
     const std::string where = ObjectWhere(document, document.paths[static_cast<std::size_t>(index)]);
     std::size_t c = 0;
     for (const Json& component : *components) {
-      ComponentSpec& built = document.scene.objects[static_cast<std::size_t>(index)].components[c++];
+      ComponentEntry& built = document.scene.objects[static_cast<std::size_t>(index)].components[c++];
       const auto fields = component.find("fields");
       if (fields == component.end()) continue;
       if (!fields->is_object())
@@ -227,12 +227,12 @@ private:
     }
   }
 
-  SpecValue ReadField(Document& document, const FieldEntry& entry, const Json& value, const std::string& where,
-                      const std::string& what) {
+  SettingValue ReadField(Document& document, const FieldEntry& entry, const Json& value, const std::string& where,
+                         const std::string& what) {
     if (!entry.isArray) return ReadValue(document, entry, value, where, what);
     if (!value.is_array())
       Fail(where, fmt::format("{}: expected a list of {}, found {}", what, DescribeKind(entry.kind), Shown(value)));
-    SpecValue::Array array;
+    SettingValue::Array array;
     for (std::size_t i = 0; i < value.size(); ++i)
       array.push_back(ReadValue(document, entry, value[i], where, fmt::format("{}[{}]", what, i)));
     return {std::move(array)};
@@ -243,8 +243,8 @@ private:
     Fail(where, fmt::format("{}: expected {}, found {}", what, DescribeKind(entry.kind), Shown(value)));
   }
 
-  SpecValue ReadValue(Document& document, const FieldEntry& entry, const Json& value, const std::string& where,
-                      const std::string& what) {
+  SettingValue ReadValue(Document& document, const FieldEntry& entry, const Json& value, const std::string& where,
+                         const std::string& what) {
     switch (entry.kind) {
     case FieldKind::Bool:
       if (!value.is_boolean()) Expected(entry, value, where, what);
