@@ -36,10 +36,10 @@ struct Options {
   double minutes = 1.0;     // of the wall clock
   std::uint64_t frames = 0; // with --frames: exactly this many
   float longestFrame = bot::Monkey::kLongestFrame;
-  std::string save; // "show" or "reset" for `shoeshop save ...`
-  std::string record;  // --record FILE
-  std::string replay;  // --replay FILE
-  double until = 0.0;  // --until: game seconds a replay stops at
+  std::string save;   // "show" or "reset" for `shoeshop save ...`
+  std::string record; // --record FILE
+  std::string replay; // --replay FILE
+  double until = 0.0; // --until: game seconds a replay stops at
   bool untilGiven = false;
   bool force = false; // --force: replay a record of other content or another build
 };

@@ -118,9 +118,13 @@ int RunReplay(const Options& options) {
         window.emplace(engine::desktop::WindowSettings{.size = options.windowSizeGiven ? options.window : header.window,
                                                        .watchOnly = true},
                        session.Stages().input.State());
+      game::StateDigest digest; // kept from one digest to the next
       engine::ReplayBackend replay(
           record, session.Stages().input.State(),
-          [](engine::World& world, std::vector<engine::DigestItem>& items) { game::TakeStateDigest(world, items); },
+          [&digest](engine::World& world) -> const engine::DigestList& {
+            digest.Take(world);
+            return digest.Items();
+          },
           window ? &*window : nullptr);
       replay.OnFocusLost(PauseOnLeave);
       if (options.untilGiven) replay.Until(options.until);

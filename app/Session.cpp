@@ -114,39 +114,31 @@ bool Session::StartRecording() {
                     {"GameCoins", seen.data.GameCoins},
                     {"Sound", seen.data.Sound},
                     {"Haptics", seen.data.Haptics}};
-  if (!writer_.Open(options_.record, header)) {
-    engine::log::Error(writer_.Error());
+  if (!recorder_.Open(options_.record, header)) {
+    engine::log::Error(recorder_.Writer().Error());
     return false;
   }
-  stages_.input.Record(&writer_);
+  stages_.input.Record(&recorder_.Writer());
   engine::log::Info(fmt::format("record: writing the game to {}", options_.record));
   return true;
 }
 
-void Session::AfterFrame() {
-  if (!writer_.IsOpen() || !schedule_.Due(world_)) return;
-  lastDigestFrame_ = world_.GetClock().Frame();
-  game::TakeStateDigest(world_, digest_);
-  writer_.Digest(lastDigestFrame_, world_.GetClock().Time(), digest_);
-}
+void Session::AfterFrame() { recorder_.AfterFrame(world_); }
 
 void Session::StopRecording() {
-  if (!writer_.IsOpen()) return;
-  if (world_.GetClock().Frame() != lastDigestFrame_) {
-    game::TakeStateDigest(world_, digest_);
-    writer_.Digest(world_.GetClock().Frame(), world_.GetClock().Time(), digest_);
-  }
+  if (!recorder_.IsOpen()) return;
   stages_.input.Record(nullptr);
-  writer_.Close();
-  if (!writer_.Error().empty())
-    engine::log::Error(writer_.Error());
+  recorder_.Close(world_);
+  const engine::RecordWriter& writer = recorder_.Writer();
+  if (!writer.Error().empty())
+    engine::log::Error(writer.Error());
   else
-    engine::log::Info(fmt::format("record: {} frames written to {}", writer_.Frames(), options_.record));
+    engine::log::Info(fmt::format("record: {} frames written to {}", writer.Frames(), options_.record));
 }
 
 std::function<void(engine::World&)> Session::FocusHandler() {
   return [this](engine::World& world) {
-    writer_.FocusLost();
+    recorder_.Writer().FocusLost();
     PauseOnLeave(world);
   };
 }

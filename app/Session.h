@@ -29,7 +29,7 @@
 #include "engine/core/World.h"
 #include "engine/input/InputRecord.h"
 #include "engine/platform/EngineStages.h"
-#include "game/StateDigest.h"
+#include "game/GameRecorder.h"
 
 namespace app {
 
@@ -56,7 +56,7 @@ public:
   // the content's digest, the build, the seed, the scene, the screen's size, the
   // progress and the data folder's files the game reads. False, having said why.
   bool StartRecording();
-  bool Recording() const { return writer_.IsOpen(); }
+  bool Recording() const { return recorder_.IsOpen(); }
   // After each frame: writes the digest when one is due.
   void AfterFrame();
   // The final digest and the record's end.
@@ -71,10 +71,7 @@ private:
   engine::EngineStages stages_;
   engine::World world_;
   engine::analytics::ServicesStage analytics_;
-  engine::RecordWriter writer_;
-  game::DigestSchedule schedule_;
-  std::vector<engine::DigestItem> digest_; // kept from one digest to the next
-  std::uint64_t lastDigestFrame_ = 0;
+  game::GameRecorder recorder_;
   bool ready_ = false;
 };
 

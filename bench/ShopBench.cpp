@@ -37,6 +37,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/platform/ReplayBackend.h"
 #include "game/GameManager.h"
+#include "game/GameRecorder.h"
 #include "game/LevelController.h"
 #include "game/StateDigest.h"
 
@@ -128,12 +129,10 @@ void WholeLargestLevel(benchmark::State& state) {
       return;
     }
     bot::Autoplayer player({.skill = 1.0, .seed = 1, .step = kStep});
-    engine::RecordWriter writer;
-    game::DigestSchedule schedule;
-    std::vector<engine::DigestItem> digest;
+    game::GameRecorder recorder;
     if (recorded) {
-      (void)writer.Open(recordPath, engine::RecordHeader{.build = "bench", .content = "bench", .scene = "Game"});
-      scene->stages_.input.Record(&writer);
+      (void)recorder.Open(recordPath, engine::RecordHeader{.build = "bench", .content = "bench", .scene = "Game"});
+      scene->stages_.input.Record(&recorder.Writer());
     }
     const double start = scene->world.GetClock().Time();
     state.ResumeTiming();
@@ -142,12 +141,9 @@ void WholeLargestLevel(benchmark::State& state) {
       if (game::GameManager::LevelCompletedBool || game::GameManager::LevelFailedBool) break;
       player.BeforeFrame(scene->world, scene->stages_.input.State());
       scene->world.Frame(kStep);
-      if (recorded && schedule.Due(scene->world)) {
-        game::TakeStateDigest(scene->world, digest);
-        writer.Digest(writer.Frames(), scene->world.GetClock().Time(), digest);
-      }
+      if (recorded) recorder.AfterFrame(scene->world);
     }
-    if (recorded) writer.Close();
+    if (recorded) recorder.Close(scene->world);
     state.PauseTiming();
     scene->stages_.input.Record(nullptr);
     decided = decided && (game::GameManager::LevelCompletedBool || game::GameManager::LevelFailedBool);
@@ -175,22 +171,17 @@ void ReplayLargestLevel(benchmark::State& state) {
       return;
     }
     bot::Autoplayer player({.skill = 1.0, .seed = 1, .step = kStep});
-    engine::RecordWriter writer;
-    (void)writer.Open(recordPath, engine::RecordHeader{.build = "bench", .content = "bench", .scene = "Game"});
-    scene.stages_.input.Record(&writer);
-    game::DigestSchedule schedule;
-    std::vector<engine::DigestItem> digest;
+    game::GameRecorder recorder;
+    (void)recorder.Open(recordPath, engine::RecordHeader{.build = "bench", .content = "bench", .scene = "Game"});
+    scene.stages_.input.Record(&recorder.Writer());
     for (int frame = 0; frame < 60 * 3600; ++frame) {
       if (game::GameManager::LevelCompletedBool || game::GameManager::LevelFailedBool) break;
       player.BeforeFrame(scene.world, scene.stages_.input.State());
       scene.world.Frame(kStep);
-      if (schedule.Due(scene.world)) {
-        game::TakeStateDigest(scene.world, digest);
-        writer.Digest(writer.Frames(), scene.world.GetClock().Time(), digest);
-      }
+      recorder.AfterFrame(scene.world);
     }
     scene.stages_.input.Record(nullptr);
-    writer.Close();
+    recorder.Close(scene.world);
   }
   double gameSeconds = 0.0;
   for (auto _ : state) {
@@ -202,9 +193,12 @@ void ReplayLargestLevel(benchmark::State& state) {
       state.SkipWithError("the level or its record did not open");
       return;
     }
-    engine::ReplayBackend replay(
-        record, scene->stages_.input.State(),
-        [](engine::World& world, std::vector<engine::DigestItem>& items) { game::TakeStateDigest(world, items); });
+    game::StateDigest digest;
+    engine::ReplayBackend replay(record, scene->stages_.input.State(),
+                                 [&digest](engine::World& world) -> const engine::DigestList& {
+                                   digest.Take(world);
+                                   return digest.Items();
+                                 });
     const double start = scene->world.GetClock().Time();
     state.ResumeTiming();
     while (replay.NewFrame(scene->world)) scene->world.Frame(replay.FrameSeconds());
@@ -230,14 +224,26 @@ void StateDigestOfTheLargestLevel(benchmark::State& state) {
     return;
   }
   scene.BringEveryCustomer();
-  std::vector<engine::DigestItem> digest; // kept, as a recording session keeps it
+  // Arg 1: kept from one take to the next, as a recording keeps it, the world
+  // played on a frame between takes; arg 0: taken afresh each time.
+  const bool kept = state.range(0) != 0;
+  game::StateDigest digest;
   for (auto _ : state) {
-    game::TakeStateDigest(scene.world, digest);
-    benchmark::DoNotOptimize(digest.data());
+    if (kept) {
+      state.PauseTiming();
+      scene.world.Frame(1.0F / 60.0F);
+      state.ResumeTiming();
+      digest.Take(scene.world);
+    } else {
+      game::StateDigest fresh;
+      fresh.Take(scene.world);
+      digest = std::move(fresh);
+    }
+    benchmark::DoNotOptimize(digest.Items().Hash());
   }
-  state.counters["items"] = static_cast<double>(digest.size());
+  state.counters["items"] = static_cast<double>(digest.Items().Size());
 }
-BENCHMARK(StateDigestOfTheLargestLevel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StateDigestOfTheLargestLevel)->ArgName("kept")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(WholeLargestLevel)->ArgName("recorded")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 

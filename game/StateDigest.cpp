@@ -1,9 +1,11 @@
 #include "game/StateDigest.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -27,15 +29,25 @@ void AppendInt(std::string& out, std::int64_t value) {
   out.append(digits, error == std::errc() ? end : digits);
 }
 
+// A length in whole millimetres; one too large to count so, or not a number, is
+// kept as its bits far outside that range, so that every float has one key.
+constexpr std::int64_t kNotMillimetres = std::numeric_limits<std::int64_t>::min() / 2;
+
+std::int64_t MillimetresOf(float metres) {
+  if (!std::isfinite(metres) || std::abs(metres) >= 1e12F)
+    return kNotMillimetres + std::bit_cast<std::uint32_t>(metres);
+  return static_cast<std::int64_t>(std::llround(static_cast<double>(metres) * 1000.0));
+}
+
 // Whole millimetres, written as metres to three places: "1.250", "-0.003", never
-// "-0.000" (a value a hair below zero is zero). A value too large to count in
-// millimetres, or not a number, is written as it is.
-void AppendMillimetres(std::string& out, float metres) {
-  if (!std::isfinite(metres) || std::abs(metres) >= 1e12F) {
-    fmt::format_to(std::back_inserter(out), "{}", metres);
+// "-0.000" (a value a hair below zero is zero). A length with no millimetres is
+// written as the float it is.
+void AppendMillimetres(std::string& out, std::int64_t mm) {
+  if (mm < kNotMillimetres / 2) {
+    fmt::format_to(std::back_inserter(out), "{}",
+                   std::bit_cast<float>(static_cast<std::uint32_t>(mm - kNotMillimetres)));
     return;
   }
-  const auto mm = static_cast<std::int64_t>(std::llround(static_cast<double>(metres) * 1000.0));
   if (mm < 0) out += '-';
   const std::int64_t magnitude = mm < 0 ? -mm : mm;
   AppendInt(out, magnitude / 1000);
@@ -46,107 +58,142 @@ void AppendMillimetres(std::string& out, float metres) {
   out += static_cast<char>('0' + fraction % 10);
 }
 
-class Digest {
-public:
-  Digest(engine::World& world, std::vector<engine::DigestItem>& items) : world_(world), items_(items) {}
-
-  void Take() {
-    for (std::size_t i = 0; i < world_.RootCount(); ++i) Walk(world_.Root(i), i, nullptr);
-    Level();
-    items_.resize(used_);
-  }
-
-private:
-  // The next item, its name started with the current path and `what`, its value empty.
-  std::string& Add(std::string_view what) {
-    if (used_ == items_.size()) items_.emplace_back();
-    engine::DigestItem& item = items_[used_++];
-    item.name.assign(path_);
-    if (!path_.empty() && !what.empty()) item.name += '/';
-    item.name += what;
-    item.value.clear();
-    return item.value;
-  }
-  void Add(std::string_view what, std::int64_t number) { AppendInt(Add(what), number); }
-
-  // `index` among its siblings (the roots, or `parent`'s children); a name shared
-  // with an earlier sibling gets "#k".
-  void Walk(const engine::SceneObject& object, std::size_t index, const engine::SceneObject* parent) {
-    const std::size_t length = path_.size();
-    if (!path_.empty()) path_ += '/';
-    path_ += object.Name();
-    int before = 0;
-    for (std::size_t i = 0; i < index; ++i)
-      if ((parent != nullptr ? parent->Child(i) : world_.Root(i)).Name() == object.Name()) ++before;
-    if (before > 0) {
-      path_ += '#';
-      AppendInt(path_, before);
-    }
-    Object(object);
-    for (std::size_t i = 0; i < object.ChildCount(); ++i) Walk(object.Child(i), i, &object);
-    path_.resize(length);
-  }
-
-  void Object(const engine::SceneObject& object) {
-    const glm::vec3 at = object.Position();
-    std::string& pose = Add("object");
-    pose += object.ActiveSelf() ? "1@" : "0@";
-    AppendMillimetres(pose, at.x);
-    pose += ',';
-    AppendMillimetres(pose, at.y);
-    pose += ',';
-    AppendMillimetres(pose, at.z);
-    if (const CustomerScript* customer = object.GetComponent<CustomerScript>()) {
-      Add("status", customer->CustomerStatus);
-      AppendMillimetres(Add("patience"), customer->Patience());
-    }
-    if (const PlayerController* player = object.GetComponent<PlayerController>()) {
-      std::string& flags = Add("flags");
-      for (const bool flag : {player->PlayerUnderMove, player->PlayerHoldingShoe, player->PlayerHoldingBox})
-        flags += flag ? '1' : '0';
-      Add("shoe", player->PlayerHoldingShoeIndex);
-      Add("box", player->PlayerHoldingBoxIndex);
-    }
-  }
-
-  void Level() {
-    path_.clear();
-    if (const LevelController* level = LevelController::Instance.Get()) {
-      Add("level/cash", level->TotalCashEarned);
-      AppendMillimetres(Add("level/timer"), level->LevelTimer);
-      Add("level/customers", level->NumberOfCustomersOnScreen);
-    }
-    if (const GameManager* manager = GameManager::Instance.Get()) {
-      Add("level/served", manager->SatsfiedPlayersCount);
-      Add("level/angry", manager->AngryPlayersCount);
-    }
-    Add("game/running", GameManager::GameRunning ? 1 : 0);
-    Add("game/won", GameManager::LevelCompletedBool ? 1 : 0);
-    Add("game/lost", GameManager::LevelFailedBool ? 1 : 0);
-    Add("game/timer", GameManager::RunTimer ? 1 : 0);
-    if (const UIManager* ui = UIManager::Instance.Get()) {
-      std::string& pages = Add("pages");
-      for (const engine::Handle<engine::SceneObject>& page : ui->AllPages)
-        pages += page && page->ActiveSelf() ? '1' : '0';
-      if (pages.empty()) pages = "none";
-    }
-    fmt::format_to(std::back_inserter(Add("time scale")), "{}", world_.GetClock().TimeScale());
-  }
-
-  engine::World& world_;
-  std::vector<engine::DigestItem>& items_;
-  std::size_t used_ = 0;
-  std::string path_;
-};
-
 } // namespace
 
-void TakeStateDigest(engine::World& world, std::vector<engine::DigestItem>& items) { Digest(world, items).Take(); }
+void StateDigest::Take(engine::World& world) {
+  walked_ = 0;
+  used_ = 0;
+  intact_ = true;
+  path_.clear();
+  for (std::size_t i = 0; i < world.RootCount(); ++i) Walk(world.Root(i), i, nullptr, 0);
+  seen_.resize(walked_);
+  Level(world);
+  items_.Truncate(used_);
+  keys_.resize(used_);
+}
 
-std::vector<engine::DigestItem> TakeStateDigest(engine::World& world) {
-  std::vector<engine::DigestItem> items;
-  TakeStateDigest(world, items);
-  return items;
+// `index` among its siblings (the roots, or `parent`'s children).
+void StateDigest::Walk(const engine::SceneObject& object, std::size_t index, const engine::SceneObject* parent,
+                       std::size_t depth) {
+  const std::size_t at = walked_++;
+  if (at == seen_.size()) seen_.emplace_back();
+  Seen& seen = seen_[at];
+  // The walk up to here found the same objects in the same places with the same
+  // names, so their paths and items are as they were.
+  intact_ = intact_ && seen.id == object.Slot() && seen.depth == depth && seen.components == object.ComponentCount() &&
+            seen.name == object.Name() && seen.hadCustomer == (seen.customer.Get() != nullptr) &&
+            seen.hadPlayer == (seen.player.Get() != nullptr);
+  if (!intact_) {
+    seen.id = object.Slot();
+    seen.depth = depth;
+    seen.components = object.ComponentCount();
+    seen.name = object.Name();
+    seen.before = 0;
+    for (std::size_t i = 0; i < index; ++i)
+      if ((parent != nullptr ? parent->Child(i) : object.GetWorld().Root(i)).Name() == object.Name()) ++seen.before;
+    seen.customer = object.GetComponent<CustomerScript>();
+    seen.player = object.GetComponent<PlayerController>();
+    seen.hadCustomer = seen.customer.Get() != nullptr;
+    seen.hadPlayer = seen.player.Get() != nullptr;
+  }
+  const std::size_t length = path_.size();
+  if (!path_.empty()) path_ += '/';
+  path_ += object.Name();
+  if (seen.before > 0) {
+    path_ += '#';
+    AppendInt(path_, seen.before);
+  }
+  Object(object, seen);
+  for (std::size_t i = 0; i < object.ChildCount(); ++i) Walk(object.Child(i), i, &object, depth + 1);
+  path_.resize(length);
+}
+
+template <class Write>
+void StateDigest::Put(std::string_view what, const Key& key, Write write) {
+  const std::size_t at = used_++;
+  if (at == keys_.size()) keys_.emplace_back();
+  if (intact_ && at < items_.Size() && keys_[at] == key) return;
+  keys_[at] = key;
+  value_.clear();
+  write(value_);
+  if (intact_ && at < items_.Size()) {
+    items_.SetValue(at, value_);
+    return;
+  }
+  name_.assign(path_);
+  if (!name_.empty()) name_ += '/';
+  name_ += what;
+  items_.Set(at, name_, value_);
+}
+
+void StateDigest::Put(std::string_view name, std::string_view value) {
+  const std::size_t at = used_++;
+  if (at == keys_.size()) keys_.emplace_back();
+  items_.Set(at, name, value);
+}
+
+void StateDigest::Object(const engine::SceneObject& object, const Seen& seen) {
+  const glm::vec3& at = object.LocalPosition();
+  const Key pose{object.ActiveSelf() ? 1 : 0, MillimetresOf(at.x), MillimetresOf(at.y), MillimetresOf(at.z)};
+  Put("object", pose, [&pose](std::string& value) {
+    value += pose[0] != 0 ? "1@" : "0@";
+    AppendMillimetres(value, pose[1]);
+    value += ',';
+    AppendMillimetres(value, pose[2]);
+    value += ',';
+    AppendMillimetres(value, pose[3]);
+  });
+  if (const CustomerScript* customer = seen.customer.Get()) {
+    const Key status{customer->CustomerStatus};
+    Put("status", status, [&status](std::string& value) { AppendInt(value, status[0]); });
+    const Key patience{MillimetresOf(customer->Patience())};
+    Put("patience", patience, [&patience](std::string& value) { AppendMillimetres(value, patience[0]); });
+  }
+  if (const PlayerController* player = seen.player.Get()) {
+    const Key flags{player->PlayerUnderMove ? 1 : 0, player->PlayerHoldingShoe ? 1 : 0,
+                    player->PlayerHoldingBox ? 1 : 0};
+    Put("flags", flags, [&flags](std::string& value) {
+      for (int i = 0; i < 3; ++i) value += flags[static_cast<std::size_t>(i)] != 0 ? '1' : '0';
+    });
+    const Key shoe{player->PlayerHoldingShoeIndex};
+    Put("shoe", shoe, [&shoe](std::string& value) { AppendInt(value, shoe[0]); });
+    const Key box{player->PlayerHoldingBoxIndex};
+    Put("box", box, [&box](std::string& value) { AppendInt(value, box[0]); });
+  }
+}
+
+// A handful of items, made afresh each take.
+void StateDigest::Level(engine::World& world) {
+  const auto number = [this](std::string_view name, std::int64_t value) {
+    value_.clear();
+    AppendInt(value_, value);
+    Put(name, value_);
+  };
+  if (const LevelController* level = LevelController::Instance.Get()) {
+    number("level/cash", level->TotalCashEarned);
+    value_.clear();
+    AppendMillimetres(value_, MillimetresOf(level->LevelTimer));
+    Put("level/timer", value_);
+    number("level/customers", level->NumberOfCustomersOnScreen);
+  }
+  if (const GameManager* manager = GameManager::Instance.Get()) {
+    number("level/served", manager->SatsfiedPlayersCount);
+    number("level/angry", manager->AngryPlayersCount);
+  }
+  number("game/running", GameManager::GameRunning ? 1 : 0);
+  number("game/won", GameManager::LevelCompletedBool ? 1 : 0);
+  number("game/lost", GameManager::LevelFailedBool ? 1 : 0);
+  number("game/timer", GameManager::RunTimer ? 1 : 0);
+  if (const UIManager* ui = UIManager::Instance.Get()) {
+    value_.clear();
+    for (const engine::Handle<engine::SceneObject>& page : ui->AllPages)
+      value_ += page && page->ActiveSelf() ? '1' : '0';
+    if (value_.empty()) value_ = "none";
+    Put("pages", value_);
+  }
+  value_.clear();
+  fmt::format_to(std::back_inserter(value_), "{}", world.GetClock().TimeScale());
+  Put("time scale", value_);
 }
 
 bool DigestSchedule::Due(const engine::World& world) {

@@ -70,6 +70,12 @@ bool Parse(std::string_view text, Number& value) {
 
 bool ParseFinite(std::string_view text, float& value) { return Parse(text, value) && std::isfinite(value); }
 
+void AppendInt(std::string& out, std::uint64_t value) {
+  char digits[24];
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, error == std::errc() ? end : digits);
+}
+
 bool NoSpaces(std::string_view text) {
   return !text.empty() && text.find_first_of(" \t\r\n") == std::string_view::npos;
 }
@@ -89,19 +95,6 @@ bool IsPlainFileName(std::string_view name) {
           c == '.'))
       return false;
   return true;
-}
-
-std::uint64_t HashItems(const std::vector<DigestItem>& items) {
-  std::uint64_t hash = 14695981039346656037ULL;
-  const auto mix = [&hash](std::string_view text) {
-    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
-    hash = (hash ^ 0xFFU) * 1099511628211ULL; // ends each text, so "ab"+"c" differs from "a"+"bc"
-  };
-  for (const DigestItem& item : items) {
-    mix(item.name);
-    mix(item.value);
-  }
-  return hash;
 }
 
 bool RecordWriter::Open(const std::string& path, const RecordHeader& header) {
@@ -150,27 +143,41 @@ void RecordWriter::FocusLost() {
 
 void RecordWriter::Frame(float seconds) {
   if (!IsOpen()) return;
-  std::string text = "f ";
-  Append(text, seconds);
-  text += line_;
-  text += '\n';
-  out_ << text;
+  // A steady game repeats its frame time: its text is made once.
+  if (seconds != shownSeconds_ || shown_.empty()) {
+    shown_ = "f ";
+    Append(shown_, seconds);
+    shownSeconds_ = seconds;
+  }
+  out_.write(shown_.data(), static_cast<std::streamsize>(shown_.size()));
+  line_ += '\n';
+  out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
   line_.clear();
   if (++frames_ % kFlushFrames == 0) Flush();
 }
 
-void RecordWriter::Digest(std::uint64_t frame, double gameSeconds, const std::vector<DigestItem>& items) {
+void RecordWriter::Digest(std::uint64_t frame, double gameSeconds, const DigestList& items) {
   if (!IsOpen()) return;
+  const std::uint64_t since = items.Id() == listWritten_ ? stampWritten_ : 0;
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < items.Size(); ++i)
+    if (items.StampOf(i) > since) ++changed;
   text_.clear();
-  fmt::format_to(std::back_inserter(text_), "d {} {} {:016x} {}\n", frame, gameSeconds, HashItems(items), items.size());
-  for (const DigestItem& item : items) {
+  fmt::format_to(std::back_inserter(text_), "d {} {} {:016x} {} {}\n", frame, gameSeconds, items.Hash(), items.Size(),
+                 changed);
+  for (std::size_t i = 0; i < items.Size(); ++i) {
+    if (items.StampOf(i) <= since) continue;
     text_ += "i ";
-    text_ += item.value;
+    AppendInt(text_, i);
     text_ += ' ';
-    text_ += item.name;
+    text_ += items[i].value;
+    text_ += ' ';
+    text_ += items[i].name;
     text_ += '\n';
   }
   out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+  listWritten_ = items.Id();
+  stampWritten_ = items.Stamp();
   Flush();
 }
 
@@ -195,8 +202,8 @@ bool RecordReader::Open(const std::string& path) {
 
 bool RecordReader::OpenBytes(std::string bytes, const std::string& name) {
   name_ = name;
-  bytes_ = std::move(bytes);
-  fromBytes_ = true;
+  buffer_ = std::move(bytes);
+  allRead_ = true;
   return ReadHeader();
 }
 
@@ -210,25 +217,33 @@ bool RecordReader::Fail(std::string what) {
 
 bool RecordReader::ReadLine(std::string& line) {
   line.clear();
-  if (fromBytes_) {
-    if (at_ >= bytes_.size()) return false;
-    const std::size_t end = bytes_.find('\n', at_);
-    const std::size_t stop = end == std::string::npos ? bytes_.size() : end;
-    ++line_;
-    if (stop - at_ > kMaxLineBytes) return Fail(fmt::format("the line is longer than {} bytes", kMaxLineBytes));
-    line.assign(bytes_, at_, stop - at_);
-    at_ = end == std::string::npos ? bytes_.size() : end + 1;
-    return end != std::string::npos || Cut();
+  std::size_t end = buffer_.find('\n', at_);
+  // Read in pieces until the line is whole: a file with no newline never fills memory.
+  while (end == std::string::npos && buffer_.size() - at_ <= kMaxLineBytes) {
+    const std::size_t searched = buffer_.size() - at_;
+    if (!ReadMore()) break;
+    end = buffer_.find('\n', at_ + searched);
   }
-  // A character at a time into a bounded line: a file with no newline never fills memory.
-  if (file_.peek() == std::char_traits<char>::eof()) return false;
+  if (at_ >= buffer_.size()) return false;
   ++line_;
-  int c = file_.get();
-  for (; c != std::char_traits<char>::eof() && c != '\n'; c = file_.get()) {
-    if (line.size() >= kMaxLineBytes) return Fail(fmt::format("the line is longer than {} bytes", kMaxLineBytes));
-    line += static_cast<char>(c);
-  }
-  return c == '\n' || Cut();
+  const std::size_t stop = end == std::string::npos ? buffer_.size() : end;
+  if (stop - at_ > kMaxLineBytes) return Fail(fmt::format("the line is longer than {} bytes", kMaxLineBytes));
+  line.assign(buffer_, at_, stop - at_);
+  at_ = end == std::string::npos ? buffer_.size() : end + 1;
+  return end != std::string::npos || Cut();
+}
+
+bool RecordReader::ReadMore() {
+  if (allRead_) return false;
+  buffer_.erase(0, at_);
+  at_ = 0;
+  const std::size_t had = buffer_.size();
+  buffer_.resize(had + kReadBytes);
+  file_.read(buffer_.data() + had, static_cast<std::streamsize>(kReadBytes));
+  const auto got = static_cast<std::size_t>(file_.gcount());
+  buffer_.resize(had + got);
+  if (got < kReadBytes) allRead_ = true;
+  return got > 0;
 }
 
 // A last line with no newline was being written when the game stopped: what it
@@ -347,7 +362,9 @@ bool RecordReader::Next() {
 }
 
 bool RecordReader::ParseFrame(std::string_view rest) {
-  frame_ = RecordedFrame{};
+  frame_.events.clear(); // its room is kept for the next frame
+  frame_.resize.reset();
+  frame_.focusLost = false;
   const std::string_view seconds = Take(rest, ' ');
   if (!ParseFinite(seconds, frame_.seconds) || frame_.seconds < 0.0F || frame_.seconds > kMaxFrameSeconds)
     return Fail(fmt::format("the frame time '{}' is not a number of seconds from 0 to {}", seconds.substr(0, 40),
@@ -396,33 +413,52 @@ bool RecordReader::ParseFrame(std::string_view rest) {
 }
 
 bool RecordReader::ParseDigest(std::string_view rest) {
-  digest_ = RecordedDigest{};
   const std::string_view frame = Take(rest, ' ');
   const std::string_view seconds = Take(rest, ' ');
   const std::string_view hash = Take(rest, ' ');
+  const std::string_view size = Take(rest, ' ');
   std::size_t count = 0;
+  std::size_t given = 0;
   if (!Parse(frame, digest_.frame) || !Parse(seconds, digest_.gameSeconds) || !std::isfinite(digest_.gameSeconds) ||
       hash.size() != 16 ||
       std::from_chars(hash.data(), hash.data() + hash.size(), digest_.hash, 16).ptr != hash.data() + hash.size() ||
-      !Parse(rest, count))
-    return Fail("expected a digest 'd FRAME SECONDS HASH COUNT'");
+      !Parse(size, count) || !Parse(rest, given))
+    return Fail("expected a digest 'd FRAME SECONDS HASH COUNT LINES'");
   if (digest_.frame != frames_)
     return Fail(fmt::format("the digest is of frame {}, after frame {}", digest_.frame, frames_));
   if (count > kMaxDigestItems) return Fail(fmt::format("the digest has more than {} items", kMaxDigestItems));
+  if (given > count) return Fail(fmt::format("the digest gives {} lines of {} items", given, count));
+  if (count > digest_.items.Size() + given)
+    return Fail(fmt::format("the digest has {} items; the digests before it and its {} lines give at most {}", count,
+                            given, digest_.items.Size() + given));
+  DigestList& items = digest_.items;
+  items.Truncate(count);
   std::string line;
-  for (std::size_t i = 0; i < count; ++i) {
+  std::size_t last = 0;
+  for (std::size_t n = 0; n < given; ++n) {
     if (!ReadLine(line)) {
       if (failed_) return false;
       brokeOff_ = true;
-      return Fail(fmt::format("the digest breaks off after {} items", i));
+      return Fail(fmt::format("the digest breaks off after {} lines of {}", n, given));
     }
     std::string_view item = line;
-    if (Take(item, ' ') != "i") return Fail(fmt::format("expected item {} of {} of the digest", i + 1, count));
+    std::size_t index = 0;
+    if (Take(item, ' ') != "i" || !Parse(Take(item, ' '), index))
+      return Fail(fmt::format("expected line {} of {} of the digest, 'i INDEX VALUE NAME'", n + 1, given));
     const std::string_view value = Take(item, ' ');
-    if (value.empty() || item.empty()) return Fail("expected a digest item 'i VALUE NAME'");
-    digest_.items.push_back({std::string(item), std::string(value)});
+    if (value.empty() || item.empty()) return Fail("expected a digest item 'i INDEX VALUE NAME'");
+    // In order, each after the one before, none left out past the items kept.
+    if (index >= count || index > items.Size() || (n > 0 && index <= last))
+      return Fail(fmt::format("item {} is out of order or past the {} items", index, count));
+    last = index;
+    items.Set(index, item, value);
+    if (items.Bytes() > kMaxDigestBytes)
+      return Fail(fmt::format("the digest holds more than {} bytes", kMaxDigestBytes));
   }
-  if (HashItems(digest_.items) != digest_.hash) return Fail("the digest's items do not give its hash");
+  if (items.Size() != count)
+    return Fail(
+        fmt::format("the digest has {} items; the digests before it and its lines give {}", count, items.Size()));
+  if (items.Hash() != digest_.hash) return Fail("the digest's items do not give its hash");
   return true;
 }
 

@@ -19,7 +19,7 @@
 // The file is text, one line per frame, so a person can read it and a fault is
 // named by its line:
 //
-//   shoeshop-record 1
+//   shoeshop-record 2
 //   build 3c1f0e2
 //   content 9a4c03e1b2d77f10
 //   seed 5
@@ -30,10 +30,13 @@
 //   frames
 //   f 0.016666668
 //   f 0.016666668 pd:360:640 td:1:360:640
-//   d 600 10 7f3e22b90c41a5d8 2
-//   i 1 GameManager/active
-//   i 0.000,0.000,1.250 Player/position
-//   end 601
+//   d 600 10 7f3e22b90c41a5d8 2 2
+//   i 0 1@0.000,0.000,0.000 Shop/object
+//   i 1 1@0.250,0.000,1.250 Shop/Assistant/object
+//   f 0.016666668
+//   d 601 10.016666 81c0d4e2a9f3b770 2 1
+//   i 1 1@0.262,0.000,1.250 Shop/Assistant/object
+//   end 602
 //
 // `start` holds the progress the game started from, for a person to read; `file`
 // lines hold, byte for byte (hex), each file of the data folder the game reads
@@ -44,9 +47,13 @@
 // order: td/tm/tu/tc:finger:x:y for touches, pd/pm/pu:x:y for the mouse button,
 // w:notches, size:W:H for a window that changed size (the last one counts), focus for a window that
 // lost the focus. Numbers are written shortest-exact, so a float read back is the
-// float written. A `d` line (frame, game seconds, hash, item count) is followed by
-// its items, value first, name to the end of the line. `end` marks a record
-// closed on purpose; one without it was cut short (a crash, a kill).
+// float written. A `d` line (frame, game seconds, hash, item count, lines that
+// follow) is followed by the items that changed since the digest before it, in
+// order: the item's index, its value, its name to the end of the line. The first
+// digest gives every item; an item not given is as the digest before had it, and
+// items past the count are gone. The hash is DigestList::Hash of all the items.
+// `end` marks a record closed on purpose; one without it was cut short (a crash, a
+// kill).
 //
 // Writing flushes every kFlushFrames frames, at every digest and at the close: a
 // process killed or crashed loses at most the last kFlushFrames - 1 frames.
@@ -54,7 +61,8 @@
 // Reading refuses, with the line and what was expected, anything outside the
 // format: a line past kMaxLineBytes, a frame with more than kMaxEventsPerFrame
 // events, a frame time that is not a finite number in [0, kMaxFrameSeconds], a
-// digest with more than kMaxDigestItems items. Memory stays bounded by one line.
+// digest with more than kMaxDigestItems items or kMaxDigestBytes of names and
+// values. Memory stays bounded by one line and one digest.
 
 #include <cstdint>
 #include <fstream>
@@ -66,12 +74,13 @@
 
 #include <glm/vec2.hpp>
 
+#include "engine/input/DigestList.h"
 #include "engine/input/InputEvent.h"
 
 namespace engine {
 
 struct RecordHeader {
-  static constexpr int kVersion = 1;
+  static constexpr int kVersion = 2;
   int version = kVersion;
   std::string build;   // the game's build identity: one token, no spaces
   std::string content; // a digest of the content folder's files, hex
@@ -99,21 +108,12 @@ struct RecordedFrame {
   bool focusLost = false; // the window lost the focus before the frame
 };
 
-struct DigestItem {
-  std::string name;  // an object's path and what was read ("Customer2/status")
-  std::string value; // no spaces
-  bool operator==(const DigestItem&) const = default;
-};
-
 struct RecordedDigest {
   std::uint64_t frame = 0;
   double gameSeconds = 0.0;
   std::uint64_t hash = 0;
-  std::vector<DigestItem> items;
+  DigestList items; // every item, those the line did not give as the digest before had them
 };
-
-// The hash a digest carries: FNV-1a over the items in order, names and values.
-std::uint64_t HashItems(const std::vector<DigestItem>& items);
 
 class RecordWriter {
 public:
@@ -130,7 +130,9 @@ public:
   void FocusLost();
   // Ends the frame's line: its real seconds and what was queued before it.
   void Frame(float seconds);
-  void Digest(std::uint64_t frame, double gameSeconds, const std::vector<DigestItem>& items);
+  // Writes the items changed since the digest this writer wrote last of the same
+  // list (all of them for a list it has not written).
+  void Digest(std::uint64_t frame, double gameSeconds, const DigestList& items);
   // Writes `end` and closes; a writer destroyed open closes without it, as a crash would leave it.
   void Close();
 
@@ -140,8 +142,12 @@ private:
   void Flush();
 
   std::ofstream out_;
-  std::string line_; // the coming frame's events, written with its seconds
-  std::string text_; // a digest's lines, kept from one digest to the next
+  std::string line_;  // the coming frame's events, written with its seconds
+  std::string text_;  // a digest's lines, kept from one digest to the next
+  std::string shown_; // the last frame's seconds as written, and its float
+  float shownSeconds_ = -1.0F;
+  std::uint64_t listWritten_ = 0; // the DigestList last written, and its stamp then
+  std::uint64_t stampWritten_ = 0;
   std::string error_;
   std::string path_;
   std::uint64_t frames_ = 0;
@@ -152,6 +158,7 @@ public:
   static constexpr std::size_t kMaxLineBytes = 1 << 20;
   static constexpr std::size_t kMaxEventsPerFrame = 4096;
   static constexpr std::size_t kMaxDigestItems = 100'000;
+  static constexpr std::size_t kMaxDigestBytes = 16 << 20;
   static constexpr float kMaxFrameSeconds = 1.0F;
 
   enum class EntryKind { Frame, Digest };
@@ -182,15 +189,18 @@ private:
   bool ReadHeader();
   // The next line without its newline; false at the end or past kMaxLineBytes.
   bool ReadLine(std::string& line);
+  // Reads on into the buffer; false when the file has no more.
+  bool ReadMore();
   bool Fail(std::string what);
   bool Cut();
   bool ParseFrame(std::string_view rest);
   bool ParseDigest(std::string_view rest);
 
+  static constexpr std::size_t kReadBytes = 64 * 1024;
   std::ifstream file_;
-  std::string bytes_; // OpenBytes: the record itself
+  std::string buffer_; // what is read and not yet taken, from at_; all of it for OpenBytes
   std::size_t at_ = 0;
-  bool fromBytes_ = false;
+  bool allRead_ = false;
   std::string name_;
   RecordHeader header_;
   EntryKind kind_ = EntryKind::Frame;

@@ -45,9 +45,15 @@ bool ReplayBackend::NewFrame(World& world) {
 }
 
 bool ReplayBackend::Compare(World& world, const RecordedDigest& recorded) {
-  digest_(world, found_);
-  const std::vector<DigestItem>& found = found_;
-  const std::size_t common = std::min(found.size(), recorded.items.size());
+  const DigestList& found = digest_(world);
+  const DigestList& kept = recorded.items;
+  // Equal hashes of equal counts are taken for equal items: the items are looked at
+  // only to name what differs.
+  if (found.Size() == kept.Size() && found.Hash() == recorded.hash) {
+    ++matched_;
+    return true;
+  }
+  const std::size_t common = std::min(found.Size(), kept.Size());
   const auto differ = [&](std::string item, std::string now, std::string then) {
     difference_ = Difference{.frame = world.GetClock().Frame(),
                              .gameSeconds = world.GetClock().Time(),
@@ -58,15 +64,14 @@ bool ReplayBackend::Compare(World& world, const RecordedDigest& recorded) {
   };
   for (std::size_t i = 0; i < common; ++i) {
     const DigestItem& now = found[i];
-    const DigestItem& then = recorded.items[i];
-    if (now.name != then.name) return differ(then.name, fmt::format("is missing ({} is there)", now.name), then.value);
-    if (now.value != then.value) return differ(now.name, now.value, then.value);
+    const DigestItem& was = kept[i];
+    if (now.name != was.name) return differ(was.name, fmt::format("is missing ({} is there)", now.name), was.value);
+    if (now.value != was.value) return differ(now.name, now.value, was.value);
   }
-  if (found.size() > common) return differ(found[common].name, found[common].value, "nothing");
-  if (recorded.items.size() > common)
-    return differ(recorded.items[common].name, "nothing", recorded.items[common].value);
-  ++matched_;
-  return true;
+  if (found.Size() > common) return differ(found[common].name, found[common].value, "nothing");
+  if (kept.Size() > common) return differ(kept[common].name, "nothing", kept[common].value);
+  // Every item alike and the hashes not: the hash was made some other way.
+  return differ("the digest's hash", fmt::format("{:016x}", found.Hash()), fmt::format("{:016x}", recorded.hash));
 }
 
 void ReplayBackend::Present(World& world) {

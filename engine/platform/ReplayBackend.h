@@ -33,8 +33,9 @@ class InputState;
 
 class ReplayBackend final : public Backend {
 public:
-  // Fills the digest of the world as it stands, in the record's order of items.
-  using Digester = std::function<void(World&, std::vector<DigestItem>&)>;
+  // The digest of the world as it stands, in the record's order of items; the list
+  // must live until the next call.
+  using Digester = std::function<const DigestList&(World&)>;
 
   struct Difference {
     std::uint64_t frame = 0;
@@ -74,7 +75,6 @@ private:
   Digester digest_;
   Backend* shown_;
   std::function<void(World&)> focusLost_;
-  std::vector<DigestItem> found_; // kept from one digest to the next
   std::optional<Difference> difference_;
   double until_ = std::numeric_limits<double>::infinity();
   float seconds_ = 0.0F;

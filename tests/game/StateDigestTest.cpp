@@ -2,21 +2,31 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "game/GameManager.h"
 #include "game/StateDigest.h"
+#include "shop/PlayerController.h"
 #include "tests/game/GameFixture.h"
 
 namespace game::testing {
 namespace {
 
-std::string ValueOf(const std::vector<engine::DigestItem>& items, const std::string& name) {
-  const auto found =
-      std::find_if(items.begin(), items.end(), [&name](const engine::DigestItem& item) { return item.name == name; });
-  return found == items.end() ? "missing" : found->value;
+std::string ValueOf(const engine::DigestList& items, const std::string& name) {
+  const std::string* value = items.Find(name);
+  return value == nullptr ? "missing" : *value;
+}
+
+// The names of the items whose stamps are newer than `stamp`.
+std::vector<std::string> ChangedSince(const engine::DigestList& items, std::uint64_t stamp) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < items.Size(); ++i)
+    if (items.StampOf(i) > stamp) names.push_back(items[i].name);
+  return names;
 }
 
 class StateDigestTest : public GameTest {};
@@ -56,8 +66,9 @@ TEST_F(StateDigestTest, ADigestIsDueAtALevelsStartEveryFiveSecondsAtItsEndAndAtT
 // the level and the pages.
 TEST_F(StateDigestTest, ItemsNameEachObjectByPathAndHoldTheGamesState) {
   StartLevel(1);
-  std::vector<engine::DigestItem> items;
-  TakeStateDigest(world, items);
+  StateDigest digest;
+  digest.Take(world);
+  const engine::DigestList& items = digest.Items();
   EXPECT_EQ(ValueOf(items, "ShopFloor/Assistant/flags"), "000");
   EXPECT_EQ(ValueOf(items, "level/cash"), "0");
   EXPECT_EQ(ValueOf(items, "game/running"), GameManager::GameRunning ? "1" : "0");
@@ -66,16 +77,80 @@ TEST_F(StateDigestTest, ItemsNameEachObjectByPathAndHoldTheGamesState) {
   engine::SceneObject& moved = world.CreateObject("Probe");
   world.CreateObject("Probe").SetActive(false);
   moved.SetLocalPosition({1.2344F, -0.0004F, -2.5F});
-  TakeStateDigest(world, items);
+  digest.Take(world);
   EXPECT_EQ(ValueOf(items, "Probe/object"), "1@1.234,0.000,-2.500");
   EXPECT_EQ(ValueOf(items, "Probe#1/object"), "0@0.000,0.000,0.000");
+  moved.SetLocalPosition({std::numeric_limits<float>::infinity(), 2e12F, -0.0015F});
+  digest.Take(world);
+  EXPECT_EQ(ValueOf(items, "Probe/object"), "1@inf,2000000000000,-0.002");
 
-  const std::size_t before = items.size();
+  const std::size_t before = items.Size();
   world.Remove(moved);
   Frames(1);
-  TakeStateDigest(world, items);
-  EXPECT_EQ(items.size(), before - 1) << "a kept list shrinks with the world";
+  digest.Take(world);
+  EXPECT_EQ(items.Size(), before - 1) << "a kept list shrinks with the world";
   EXPECT_EQ(ValueOf(items, "Probe/object"), "0@0.000,0.000,0.000");
+}
+
+// A digest kept from one take to the next, which makes text only for what changed,
+// holds what a digest taken afresh holds, and stamps just the items that changed.
+TEST_F(StateDigestTest, AKeptDigestHoldsWhatAFreshOneHoldsAndStampsOnlyWhatChanged) {
+  StartLevel(3);
+  world.GetClock().SetTimeScale(0.0F); // nothing moves but what a change moves
+  StateDigest kept;
+  kept.Take(world);
+  ASSERT_TRUE(PlayerController::Instance);
+  engine::SceneObject* assistant = &PlayerController::Instance->Object();
+  engine::SceneObject& floor = *assistant->Parent();
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    // What the changed items' names start with; nullptr: nothing changes.
+    const char* changed;
+  };
+  const std::vector<Change> changes = {
+      {"nothing", [] {}, nullptr},
+      {"the assistant moved, and what it carries",
+       [&] { assistant->SetLocalPosition(assistant->LocalPosition() + glm::vec3(0.5F, 0, 0)); },
+       "ShopFloor/Assistant/"},
+      {"the assistant moved less than half a millimetre",
+       [&] { assistant->SetLocalPosition(assistant->LocalPosition() + glm::vec3(0.0001F, 0, 0)); }, nullptr},
+      {"the assistant switched off", [&] { assistant->SetActive(false); }, "ShopFloor/Assistant/object"},
+      {"the assistant's state", [&] { assistant->GetComponent<PlayerController>()->PlayerHoldingShoe = true; },
+       "ShopFloor/Assistant/flags"},
+      {"the floor moved, and everything on it",
+       [&] { floor.SetLocalPosition(floor.LocalPosition() + glm::vec3(0, 1, 0)); }, "ShopFloor/"},
+      {"the assistant renamed", [&] { assistant->SetName("Helper"); }, ""},
+      {"an object made early in the tree, sharing a name", [&] { world.CreateObject("Helper", &floor); }, ""},
+      {"the object made early removed", [&] { world.Remove(floor.Child(floor.ChildCount() - 1)); }, ""},
+      {"the level played on",
+       [&] {
+         world.GetClock().SetTimeScale(1.0F);
+         Frames(90);
+       },
+       ""},
+  };
+  ASSERT_NE(floor.ChildCount(), 0U);
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    const std::uint64_t stamp = kept.Items().Stamp();
+    change.make();
+    Frames(1); // removals take effect at the frame's end
+    kept.Take(world);
+    StateDigest fresh;
+    fresh.Take(world);
+    EXPECT_EQ(kept.Items(), fresh.Items());
+    EXPECT_EQ(kept.Items().Hash(), fresh.Items().Hash());
+    std::vector<std::string> changed = ChangedSince(kept.Items(), stamp);
+    // The shop's turning shoe turns a step every frame, whatever the time scale.
+    std::erase_if(changed, [](const std::string& name) { return name.find("/TurningShoe/") != std::string::npos; });
+    if (change.changed == nullptr) {
+      EXPECT_EQ(changed, std::vector<std::string>{});
+      continue;
+    }
+    ASSERT_FALSE(changed.empty());
+    for (const std::string& name : changed) EXPECT_TRUE(name.starts_with(change.changed)) << name;
+  }
 }
 
 } // namespace

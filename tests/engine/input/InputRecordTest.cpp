@@ -42,7 +42,8 @@ std::string ReadAll(const fs::path& path) {
 class InputRecordTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() / fmt::format("record-test-{}", ::testing::UnitTest::GetInstance()->random_seed());
+    folder =
+        fs::temp_directory_path() / fmt::format("record-test-{}", ::testing::UnitTest::GetInstance()->random_seed());
     fs::create_directories(folder);
     path = (folder / "game.rec").string();
   }
@@ -55,7 +56,8 @@ protected:
 // A record read back is the game written down: every float exactly, every event in
 // its order and frame, the window changes and focus losses where they happened.
 TEST_F(InputRecordTest, AGameWrittenDownReadsBackExactly) {
-  const std::vector<DigestItem> items = {{"Customer 2/status", "3"}, {"Player/position", "0.001,-2.500,3.000"}};
+  DigestList items = {{"Customer 2/status", "3"}, {"Player/position", "0.001,-2.500,3.000"}};
+  DigestList firstItems = items;
   {
     RecordWriter writer;
     ASSERT_TRUE(writer.Open(path, SomeHeader())) << writer.Error();
@@ -70,6 +72,11 @@ TEST_F(InputRecordTest, AGameWrittenDownReadsBackExactly) {
     writer.Event(InputEvent::TouchCancel(7, {3e-7F, 2.0F}));
     writer.Event(InputEvent::PointerUp({-5.0F, 1e5F}));
     writer.Frame(0.033333335F);
+    items.SetValue(1, "0.002,-2.500,3.000");
+    items.Set(2, "Player/flags", "010");
+    writer.Digest(3, 0.05, items);
+    items.Truncate(1);
+    writer.Digest(3, 0.05, items);
     writer.Close();
     EXPECT_EQ(writer.Error(), "");
   }
@@ -109,7 +116,7 @@ TEST_F(InputRecordTest, AGameWrittenDownReadsBackExactly) {
   ASSERT_EQ(reader.Kind(), RecordReader::EntryKind::Digest);
   EXPECT_EQ(reader.Digest().frame, 2U);
   EXPECT_EQ(reader.Digest().gameSeconds, 1.0 / 60.0);
-  EXPECT_EQ(reader.Digest().items, items);
+  EXPECT_EQ(reader.Digest().items, firstItems);
 
   ASSERT_TRUE(reader.Next()) << reader.Error();
   const RecordedFrame third = reader.Frame();
@@ -119,6 +126,20 @@ TEST_F(InputRecordTest, AGameWrittenDownReadsBackExactly) {
   EXPECT_EQ(third.events[0].position, glm::vec2(3e-7F, 2.0F));
   EXPECT_EQ(third.events[1].kind, InputEventKind::PointerUp);
   EXPECT_EQ(third.events[1].position, glm::vec2(-5.0F, 1e5F));
+
+  // Later digests give only what changed since the one before; the reader keeps the rest.
+  ASSERT_TRUE(reader.Next()) << reader.Error();
+  EXPECT_EQ(reader.Digest().items,
+            DigestList({firstItems[0], {"Player/position", "0.002,-2.500,3.000"}, {"Player/flags", "010"}}));
+  ASSERT_TRUE(reader.Next()) << reader.Error();
+  EXPECT_EQ(reader.Digest().items, DigestList({firstItems[0]}));
+  EXPECT_THAT(
+      ReadAll(path),
+      HasSubstr(fmt::format(
+          "d 3 0.05 {:016x} 3 2\ni 1 0.002,-2.500,3.000 Player/position\n"
+          "i 2 010 Player/flags\nd 3 0.05 {:016x} 1 0\nend 3",
+          DigestList({firstItems[0], {"Player/position", "0.002,-2.500,3.000"}, {"Player/flags", "010"}}).Hash(),
+          DigestList({firstItems[0]}).Hash())));
 
   EXPECT_FALSE(reader.Next());
   EXPECT_TRUE(reader.Ended());
@@ -147,7 +168,7 @@ TEST_F(InputRecordTest, AKilledGameLeavesEveryFrameUpToTheLastFlush) {
   EXPECT_THAT(reader.Error(), HasSubstr("breaks off after frame 120, with no 'end' line"));
 }
 
-const char* const kGood = "shoeshop-record 1\nbuild b\ncontent c\nseed 5\nscene Game\nwindow 0x0\nstart Sound=1\n"
+const char* const kGood = "shoeshop-record 2\nbuild b\ncontent c\nseed 5\nscene Game\nwindow 0x0\nstart Sound=1\n"
                           "frames\n";
 
 struct Damage {
@@ -187,17 +208,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Damage{"Empty", "", ": the record ends before its 'shoeshop-record' line"},
         Damage{"NotARecord", "PK\x03\x04", ":1: expected the 'shoeshop-record' line"},
-        Damage{"OtherVersion", "shoeshop-record 2\n", ":1: the record is of version 2; this game reads version 1"},
-        Damage{"CutInTheHeader", "shoeshop-record 1\nbuild b\ncont", ":3: expected the 'content' line"},
-        Damage{"HeaderWithoutFrames", "shoeshop-record 1\nbuild b\ncontent c\nseed 5\nscene Game\nwindow 0x0\nstart\n",
+        Damage{"OtherVersion", "shoeshop-record 1\n", ":1: the record is of version 1; this game reads version 2"},
+        Damage{"CutInTheHeader", "shoeshop-record 2\nbuild b\ncont", ":3: expected the 'content' line"},
+        Damage{"HeaderWithoutFrames", "shoeshop-record 2\nbuild b\ncontent c\nseed 5\nscene Game\nwindow 0x0\nstart\n",
                ":7: expected the 'frames' line"},
-        Damage{"AFileThatIsAPath", std::string(kGood).replace(std::string(kGood).find("frames"), 6, "file ../x 00\nframes"),
+        Damage{"AFileThatIsAPath",
+               std::string(kGood).replace(std::string(kGood).find("frames"), 6, "file ../x 00\nframes"),
                ":8: '../x' is not a plain file name"},
-        Damage{"AFileNotInHex", std::string(kGood).replace(std::string(kGood).find("frames"), 6, "file a.json 0g\nframes"),
+        Damage{"AFileNotInHex",
+               std::string(kGood).replace(std::string(kGood).find("frames"), 6, "file a.json 0g\nframes"),
                ":8: the bytes of 'a.json' are not pairs of hex digits"},
-        Damage{"SeedPastItsRange", "shoeshop-record 1\nbuild b\ncontent c\nseed 18446744073709551616\n",
+        Damage{"SeedPastItsRange", "shoeshop-record 2\nbuild b\ncontent c\nseed 18446744073709551616\n",
                ":4: '18446744073709551616' is not a seed"},
-        Damage{"CutMidFrame", std::string(kGood) + "f 0.25\nf 0.2", ":10: the record breaks off in the middle of this line, after frame 1", 1},
+        Damage{"CutMidFrame", std::string(kGood) + "f 0.25\nf 0.2",
+               ":10: the record breaks off in the middle of this line, after frame 1", 1},
         Damage{"CutAfterAFrame", std::string(kGood) + "f 0.25\n", ":9: the record breaks off after frame 1", 1},
         Damage{"FrameTimeNotANumber", std::string(kGood) + "f 0.25\nf nan\n", ":10: the frame time 'nan' is not", 1},
         Damage{"FrameTimeHuge", std::string(kGood) + "f 1e30\n", ":9: the frame time '1e30' is not a number"},
@@ -208,12 +232,24 @@ INSTANTIATE_TEST_SUITE_P(
                ":9: the line is longer than 1048576 bytes"},
         Damage{"TooManyEventsInOneFrame", std::string(kGood) + "f 0.1" + Repeat(" w:1", 5000) + "\n",
                ":9: the frame has more than 4096 events"},
-        Damage{"DigestOfAnotherFrame", std::string(kGood) + "f 0.1\nd 7 0.1 cbf29ce484222325 0\n",
+        Damage{"DigestOfAnotherFrame", std::string(kGood) + "f 0.1\nd 7 0.1 cbf29ce484222325 0 0\n",
                ":10: the digest is of frame 7, after frame 1", 1},
-        Damage{"DigestWhoseItemsDoNotGiveItsHash", std::string(kGood) + "f 0.1\nd 1 0.1 0000000000000000 1\ni 3 A\n",
+        Damage{"DigestWhoseItemsDoNotGiveItsHash",
+               std::string(kGood) + "f 0.1\nd 1 0.1 0000000000000000 1 1\ni 0 3 A\n",
                ":11: the digest's items do not give its hash", 1},
-        Damage{"DigestCutShort", std::string(kGood) + "d 0 0 cbf29ce484222325 2\ni 3 A\n",
-               ":10: the digest breaks off after 1 items"},
+        Damage{"DigestCutShort", std::string(kGood) + "d 0 0 cbf29ce484222325 2 2\ni 0 3 A\n",
+               ":10: the digest breaks off after 1 lines of 2"},
+        Damage{"DigestItemsOutOfOrder", std::string(kGood) + "d 0 0 cbf29ce484222325 2 2\ni 1 3 A\ni 0 3 B\n",
+               ":10: item 1 is out of order or past the 2 items"},
+        Damage{"DigestLeavingANewItemOut", std::string(kGood) + "d 0 0 cbf29ce484222325 2 1\ni 0 3 A\n",
+               ":9: the digest has 2 items; the digests before it and its 1 lines give at most 1"},
+        Damage{"DigestPastItsBytes",
+               [] {
+                 std::string bytes = std::string(kGood) + "d 0 0 cbf29ce484222325 17 17\n";
+                 for (int i = 0; i < 17; ++i) bytes += fmt::format("i {} {} A\n", i, std::string(1'040'000, 'v'));
+                 return bytes;
+               }(),
+               ":26: the digest holds more than 16777216 bytes"},
         Damage{"EndThatCountsWrong", std::string(kGood) + "f 0.1\nend 2\n", ":10: the 'end' line says '2' frames", 1}),
     [](const ::testing::TestParamInfo<Damage>& param) { return param.param.name; });
 

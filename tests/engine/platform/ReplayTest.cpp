@@ -49,13 +49,11 @@ public:
   int doubleTaps = 0;
 };
 
-std::vector<DigestItem> DigestOf(World& world) {
-  std::vector<DigestItem> items;
+DigestList DigestOf(World& world) {
   SceneObject* walker = world.Find("Walker");
   const glm::vec3 at = walker->LocalPosition();
-  items.push_back({"Walker/position", fmt::format("{:.3f},{:.3f}", at.x, at.y)});
-  items.push_back({"Walker/doubleTaps", fmt::format("{}", walker->GetComponent<Follower>()->doubleTaps)});
-  return items;
+  return {{"Walker/position", fmt::format("{:.3f},{:.3f}", at.x, at.y)},
+          {"Walker/doubleTaps", fmt::format("{}", walker->GetComponent<Follower>()->doubleTaps)}};
 }
 
 // One run of the little game: a fresh world, played by the backend given.
@@ -90,7 +88,7 @@ protected:
   }
 
   // Records the gestures at frame times that vary as a window's do, a digest every 10 frames.
-  std::vector<DigestItem> Record() {
+  DigestList Record() {
     LittleGame run;
     RecordHeader header;
     header.build = "test";
@@ -119,7 +117,7 @@ protected:
 
   // Plays the record back in a fresh world; the last digest and the backend's verdict.
   struct Replayed {
-    std::vector<DigestItem> last;
+    DigestList last;
     std::optional<ReplayBackend::Difference> difference;
     std::uint64_t matched = 0;
     std::uint64_t frames = 0;
@@ -130,8 +128,11 @@ protected:
     LittleGame run;
     RecordReader reader;
     EXPECT_TRUE(reader.OpenBytes(bytes)) << reader.Error();
-    ReplayBackend replay(reader, run.input.State(),
-                         [](World& world, std::vector<DigestItem>& items) { items = DigestOf(world); });
+    DigestList digest;
+    ReplayBackend replay(reader, run.input.State(), [&digest](World& world) -> const DigestList& {
+      digest = DigestOf(world);
+      return digest;
+    });
     Replayed result;
     replay.OnFocusLost([&result](World&) { ++result.focusLost; });
     EXPECT_TRUE(replay.Init(run.world));
@@ -162,7 +163,7 @@ protected:
 };
 
 TEST_F(ReplayTest, ARecordedGamePlaysBackFrameForFrame) {
-  const std::vector<DigestItem> recorded = Record();
+  const DigestList recorded = Record();
   ASSERT_EQ(recorded[1].value, "1") << "the gestures make one double tap";
   const Replayed replayed = Replay(RecordedBytes());
   EXPECT_FALSE(replayed.difference) << replayed.difference->Text();

@@ -31,7 +31,7 @@
 #include "engine/platform/desktop/SdlInput.h"
 #include "engine/ui/UIRect.h"
 #include "game/GameManager.h"
-#include "game/StateDigest.h"
+#include "game/GameRecorder.h"
 #include "shop/CustomerScript.h"
 #include "tests/game/GameFixture.h"
 
@@ -506,27 +506,21 @@ TEST_F(WindowTest, AGamePlayedThroughTheWindowIsWrittenDownFrameByFrame) {
   std::string error;
   engine::RecordHeader header{.build = "window-test", .seed = 1, .scene = "Game", .window = {720, 1280}};
   header.content = engine::content::ContentDigest(SHOE_CONTENT_DIR, error).value_or(error);
-  engine::RecordWriter writer;
-  ASSERT_TRUE(writer.Open(path.string(), header)) << writer.Error();
+  game::GameRecorder recorder;
+  engine::RecordWriter& writer = recorder.Writer();
+  ASSERT_TRUE(recorder.Open(path.string(), header)) << writer.Error();
   stages.input.Record(&writer);
   backend.OnFocusLost([&writer](engine::World& w) {
     writer.FocusLost();
     app::PauseOnLeave(w);
   });
-  game::DigestSchedule schedule;
-  std::vector<engine::DigestItem> digest;
-  int digests = 0;
   int frames = 0;
   const auto play = [&](double seconds) {
     for (double played = 0.0; played < seconds; ++frames) {
       const double step = frames % 3 == 0 ? 1.0 / 30.0 : frames % 3 == 1 ? 1.0 / 60.0 : 1.0 / 45.0;
       played += step;
       if (!Frame(step)) return;
-      if (schedule.Due(world)) {
-        game::TakeStateDigest(world, digest);
-        writer.Digest(world.GetClock().Frame(), world.GetClock().Time(), digest);
-        ++digests;
-      }
+      recorder.AfterFrame(world);
     }
   };
   const auto click = [&](glm::vec2 at) {
@@ -552,10 +546,8 @@ TEST_F(WindowTest, AGamePlayedThroughTheWindowIsWrittenDownFrameByFrame) {
   EXPECT_FALSE(ShownAt("Canvas/PausePage")) << "the close button's click resumes";
   EXPECT_GE(customers.front()->CustomerStatus, 2) << "the tap greeted the customer, who follows";
 
-  game::TakeStateDigest(world, digest);
-  writer.Digest(world.GetClock().Frame(), world.GetClock().Time(), digest);
   stages.input.Record(nullptr);
-  writer.Close();
+  recorder.Close(world);
   ASSERT_EQ(writer.Error(), "");
   std::filesystem::copy_file(SavePath(), path.string() + ".save", std::filesystem::copy_options::overwrite_existing);
 
@@ -563,10 +555,13 @@ TEST_F(WindowTest, AGamePlayedThroughTheWindowIsWrittenDownFrameByFrame) {
   ASSERT_TRUE(reader.Open(path.string())) << reader.Error();
   int read = 0;
   int focus = 0;
+  int digests = 0;
   while (reader.Next())
     if (reader.Kind() == engine::RecordReader::EntryKind::Frame) {
       ++read;
       focus += reader.Frame().focusLost ? 1 : 0;
+    } else {
+      ++digests;
     }
   EXPECT_TRUE(reader.Ended()) << reader.Error();
   EXPECT_EQ(read, frames);

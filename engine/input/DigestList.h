@@ -1,0 +1,79 @@
+#pragma once
+// DigestList: the items of a state digest, by name, with a hash over them all and a
+// stamp on each item saying when it last changed. A record writes a digest's items
+// only when they changed since it wrote the last digest, so a game that moves a few
+// characters between digests writes a few lines, not every object of the scene.
+//
+//   DigestList items;                              // kept from one digest to the next
+//   items.Set(0, "Shop/Door/object", "1@0.000,0.000,4.000");  // each item, in order
+//   items.Truncate(count);                         // the items past the last one set
+//   items.Hash();                                  // what the record's digest line carries
+//   if (items.StampOf(i) > written) ...            // item i changed since stamp `written`
+//
+// Setting an item to the name and value it already has changes nothing: its stamp
+// stays. The hash is one number for the whole list in order; each item's own hash
+// is kept with it, so hashing a list of thousands costs a pass over numbers.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+struct DigestItem {
+  std::string name;  // an object's path and what was read ("Customer2/status")
+  std::string value; // no spaces
+  bool operator==(const DigestItem&) const = default;
+};
+
+class DigestList {
+public:
+  DigestList();
+  DigestList(std::initializer_list<DigestItem> items);
+  // A copy is another list: a writer that wrote the one writes all of the other.
+  DigestList(const DigestList& other);
+  DigestList& operator=(const DigestList& other);
+  DigestList(DigestList&&) noexcept = default;
+  DigestList& operator=(DigestList&&) noexcept = default;
+
+  // Tells lists apart, so that stamps are compared only within one list.
+  std::uint64_t Id() const { return id_; }
+
+  std::size_t Size() const { return items_.size(); }
+  const DigestItem& operator[](std::size_t index) const { return items_[index].item; }
+  // The value of the item of that name, or nullptr: a search, for tests and tools.
+  const std::string* Find(std::string_view name) const;
+
+  // Item `index` gets this name and value. [Limit: index <= Size(); Size() appends]
+  void Set(std::size_t index, std::string_view name, std::string_view value);
+  // The same, the name kept as it is. [Limit: index < Size()]
+  void SetValue(std::size_t index, std::string_view value);
+  void Truncate(std::size_t count);
+
+  // Counts every change made by Set and SetValue; an item's stamp is the count
+  // after its last change.
+  std::uint64_t Stamp() const { return stamp_; }
+  std::uint64_t StampOf(std::size_t index) const { return items_[index].stamp; }
+  std::uint64_t Hash() const;
+  // The bytes of every name and value together.
+  std::size_t Bytes() const { return bytes_; }
+
+  bool operator==(const DigestList& other) const;
+
+private:
+  struct Entry {
+    DigestItem item;
+    std::uint64_t hash = 0;
+    std::uint64_t stamp = 0;
+  };
+  void Changed(Entry& entry);
+
+  std::vector<Entry> items_;
+  std::uint64_t stamp_ = 0;
+  std::uint64_t id_;
+  std::size_t bytes_ = 0;
+};
+
+} // namespace engine
