@@ -118,7 +118,7 @@ int RunReplay(const Options& options) {
         window.emplace(engine::desktop::WindowSettings{.size = options.windowSizeGiven ? options.window : header.window,
                                                        .watchOnly = true},
                        session.Stages().input.State());
-      game::StateDigest digest; // kept from one digest to the next
+      game::StateDigest digest(game::StateDigest::Reading::Changes); // kept from one digest to the next
       engine::ReplayBackend replay(
           record, session.Stages().input.State(),
           [&digest](engine::World& world) -> const engine::DigestList& {

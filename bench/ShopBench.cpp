@@ -12,6 +12,7 @@
 //   GameSceneTapPick          under 5 us
 //   GameSceneReload           well under GameSceneFirstRead
 //   WholeLargestLevel         speedup at least 5000
+//   RecordAndReplayOfTheLargestLevel  cost_percent under 2, replay_over_play at most 1
 //   HundredCustomersFrame     under 16.7 ms (a frame of a 60 Hz display)
 //   BudgetSceneFrame          worst_frame_ms under 16.7
 
@@ -20,10 +21,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
+#include <unistd.h>
 
 #include "bench/GameScene.h"
 #include "bot/Autoplayer.h"
@@ -110,111 +115,134 @@ void GameSceneFrame(benchmark::State& state) {
 }
 BENCHMARK(GameSceneFrame)->Unit(benchmark::kMicrosecond);
 
-// Arg 1: the game written down as it is played, as --record does (every frame's
-// input and time, a digest of the world every 5 s of game time), into a scratch file.
-void WholeLargestLevel(benchmark::State& state) {
-  constexpr float kStep = 1.0F / 60.0F;
-  const bool recorded = state.range(0) != 0;
-  const std::string recordPath =
-      (std::filesystem::temp_directory_path() / ("shoeshop-bench-" + std::to_string(::getpid()) + ".rec")).string();
+// One play of the largest layout by the bot at full skill, from its load to its
+// result, seeded alike every time; the load is not timed. With `record`, the game is
+// written down as --record does (every frame's input and time, a digest of the
+// world every 5 s of game time). With `replay`, the level is played from that
+// record instead of by the bot, digests compared. Wall seconds of the play itself.
+struct LargestLevelPlay {
+  double wallSeconds = 0.0;
   double gameSeconds = 0.0;
-  bool decided = true;
-  for (auto _ : state) {
-    state.PauseTiming();
-    engine::Random::Seed(1); // every level the same, whatever ran before it
-    auto scene = std::make_unique<GameScene>(10);
-    const game::GameManager* manager = game::GameManager::Instance.Get();
-    if (!scene->loaded || manager == nullptr || manager->CurrentLevel != 10) {
-      state.SkipWithError("the game scene did not start at layout 10");
-      return;
+  bool decided = false;
+  std::string error;
+};
+
+LargestLevelPlay PlayLargestLevel(const std::string* record, const std::string* replay) {
+  constexpr float kStep = 1.0F / 60.0F;
+  LargestLevelPlay play;
+  engine::Random::Seed(1); // every level the same, whatever ran before it
+  auto scene = std::make_unique<GameScene>(10);
+  const game::GameManager* manager = game::GameManager::Instance.Get();
+  if (!scene->loaded || manager == nullptr || manager->CurrentLevel != 10) {
+    play.error = "the game scene did not start at layout 10";
+    return play;
+  }
+  bot::Autoplayer player({.skill = 1.0, .seed = 1, .step = kStep});
+  game::GameRecorder recorder;
+  if (record != nullptr) {
+    (void)recorder.Open(*record, engine::RecordHeader{.build = "bench", .content = "bench", .scene = "Game"});
+    scene->stages_.input.Record(&recorder.Writer());
+  }
+  engine::RecordReader reader;
+  game::StateDigest digest(game::StateDigest::Reading::Changes);
+  std::optional<engine::ReplayBackend> backend;
+  if (replay != nullptr) {
+    if (!reader.Open(*replay)) {
+      play.error = reader.Error();
+      return play;
     }
-    bot::Autoplayer player({.skill = 1.0, .seed = 1, .step = kStep});
-    game::GameRecorder recorder;
-    if (recorded) {
-      (void)recorder.Open(recordPath, engine::RecordHeader{.build = "bench", .content = "bench", .scene = "Game"});
-      scene->stages_.input.Record(&recorder.Writer());
-    }
-    const double start = scene->world.GetClock().Time();
-    state.ResumeTiming();
+    backend.emplace(reader, scene->stages_.input.State(), [&digest](engine::World& world) -> const engine::DigestList& {
+      digest.Take(world);
+      return digest.Items();
+    });
+  }
+  const double start = scene->world.GetClock().Time();
+  const auto began = std::chrono::steady_clock::now();
+  if (backend) {
+    while (backend->NewFrame(scene->world)) scene->world.Frame(backend->FrameSeconds());
+  } else {
     // A level gets at most an hour of game time; the result pages end it long before.
     for (int frame = 0; frame < 60 * 3600; ++frame) {
       if (game::GameManager::LevelCompletedBool || game::GameManager::LevelFailedBool) break;
       player.BeforeFrame(scene->world, scene->stages_.input.State());
       scene->world.Frame(kStep);
-      if (recorded) recorder.AfterFrame(scene->world);
+      recorder.AfterFrame(scene->world);
     }
-    if (recorded) recorder.Close(scene->world);
-    state.PauseTiming();
-    scene->stages_.input.Record(nullptr);
-    decided = decided && (game::GameManager::LevelCompletedBool || game::GameManager::LevelFailedBool);
-    gameSeconds += scene->world.GetClock().Time() - start;
-    scene.reset();
-    state.ResumeTiming();
+    recorder.Close(scene->world);
+  }
+  play.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  scene->stages_.input.Record(nullptr);
+  if (backend && (backend->FirstDifference() || !backend->ReachedTheEnd()))
+    play.error = backend->FirstDifference() ? backend->FirstDifference()->Text() : "the replay broke off";
+  play.decided = game::GameManager::LevelCompletedBool || game::GameManager::LevelFailedBool;
+  play.gameSeconds = scene->world.GetClock().Time() - start;
+  return play;
+}
+
+std::string ScratchRecord(const char* what) {
+  return (std::filesystem::temp_directory_path() / fmt::format("shoeshop-bench-{}-{}.rec", what, ::getpid())).string();
+}
+
+// Arg 1: the game written down as it is played.
+void WholeLargestLevel(benchmark::State& state) {
+  const std::string path = ScratchRecord("whole");
+  const bool recorded = state.range(0) != 0;
+  double gameSeconds = 0.0;
+  bool decided = true;
+  for (auto _ : state) {
+    const LargestLevelPlay play = PlayLargestLevel(recorded ? &path : nullptr, nullptr);
+    if (!play.error.empty()) {
+      state.SkipWithError(play.error.c_str());
+      return;
+    }
+    state.SetIterationTime(play.wallSeconds);
+    decided = decided && play.decided;
+    gameSeconds += play.gameSeconds;
   }
   state.counters["game_seconds"] = benchmark::Counter(gameSeconds, benchmark::Counter::kAvgIterations);
   state.counters["speedup"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
   state.SetLabel(decided ? "decided" : "undecided");
-  std::filesystem::remove(recordPath);
+  std::filesystem::remove(path);
 }
-// The largest level played again from its record, digests compared, against the
-// bot's own play of it (WholeLargestLevel/recorded:0): target at least as fast.
-void ReplayLargestLevel(benchmark::State& state) {
-  constexpr float kStep = 1.0F / 60.0F;
-  const std::string recordPath =
-      (std::filesystem::temp_directory_path() / ("shoeshop-bench-replay-" + std::to_string(::getpid()) + ".rec"))
-          .string();
-  {
-    engine::Random::Seed(1);
-    GameScene scene(10);
-    if (!scene.loaded) {
-      state.SkipWithError("the game scene did not load");
-      return;
-    }
-    bot::Autoplayer player({.skill = 1.0, .seed = 1, .step = kStep});
-    game::GameRecorder recorder;
-    (void)recorder.Open(recordPath, engine::RecordHeader{.build = "bench", .content = "bench", .scene = "Game"});
-    scene.stages_.input.Record(&recorder.Writer());
-    for (int frame = 0; frame < 60 * 3600; ++frame) {
-      if (game::GameManager::LevelCompletedBool || game::GameManager::LevelFailedBool) break;
-      player.BeforeFrame(scene.world, scene.stages_.input.State());
-      scene.world.Frame(kStep);
-      recorder.AfterFrame(scene.world);
-    }
-    scene.stages_.input.Record(nullptr);
-    recorder.Close(scene.world);
-  }
-  double gameSeconds = 0.0;
+BENCHMARK(WholeLargestLevel)
+    ->ArgName("recorded")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// What recording costs, as a share of the play it records: each iteration plays the
+// level once plain, once recorded and once replayed, back to back, and the counters
+// are the medians over the iterations of each one's ratio to the plain play, so that
+// a shared machine whose speed drifts from one second to the next weighs on all three
+// alike. `cost_percent`: target under 2. `replay_over_play`: target at most 1.
+void RecordAndReplayOfTheLargestLevel(benchmark::State& state) {
+  const std::string path = ScratchRecord("cost");
+  std::vector<double> costs;
+  std::vector<double> replays;
   for (auto _ : state) {
-    state.PauseTiming();
-    engine::Random::Seed(1);
-    auto scene = std::make_unique<GameScene>(10);
-    engine::RecordReader record;
-    if (!scene->loaded || !record.Open(recordPath)) {
-      state.SkipWithError("the level or its record did not open");
-      return;
-    }
-    game::StateDigest digest;
-    engine::ReplayBackend replay(record, scene->stages_.input.State(),
-                                 [&digest](engine::World& world) -> const engine::DigestList& {
-                                   digest.Take(world);
-                                   return digest.Items();
-                                 });
-    const double start = scene->world.GetClock().Time();
-    state.ResumeTiming();
-    while (replay.NewFrame(scene->world)) scene->world.Frame(replay.FrameSeconds());
-    state.PauseTiming();
-    if (replay.FirstDifference() || !replay.ReachedTheEnd()) {
-      state.SkipWithError(replay.FirstDifference() ? replay.FirstDifference()->Text().c_str() : "the replay broke off");
-      return;
-    }
-    gameSeconds += scene->world.GetClock().Time() - start;
-    scene.reset();
-    state.ResumeTiming();
+    const LargestLevelPlay first = PlayLargestLevel(nullptr, nullptr);
+    const LargestLevelPlay written = PlayLargestLevel(&path, nullptr);
+    const LargestLevelPlay again = PlayLargestLevel(nullptr, &path);
+    for (const LargestLevelPlay* play : {&first, &written, &again})
+      if (!play->error.empty()) {
+        state.SkipWithError(play->error.c_str());
+        return;
+      }
+    costs.push_back(100.0 * (written.wallSeconds - first.wallSeconds) / first.wallSeconds);
+    replays.push_back(again.wallSeconds / first.wallSeconds);
+    state.SetIterationTime(first.wallSeconds + written.wallSeconds + again.wallSeconds);
   }
-  state.counters["speedup"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
-  std::filesystem::remove(recordPath);
+  const auto median = [](std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+  };
+  state.counters["cost_percent"] = median(costs);
+  state.counters["replay_over_play"] = median(replays);
+  std::filesystem::remove(path);
 }
-BENCHMARK(ReplayLargestLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(RecordAndReplayOfTheLargestLevel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // What one digest of a record costs, on the largest layout with every customer in.
 void StateDigestOfTheLargestLevel(benchmark::State& state) {
@@ -224,28 +252,30 @@ void StateDigestOfTheLargestLevel(benchmark::State& state) {
     return;
   }
   scene.BringEveryCustomer();
-  // Arg 1: kept from one take to the next, as a recording keeps it, the world
-  // played on a frame between takes; arg 0: taken afresh each time.
+  // Arg 1: kept from one take to the next and reading the world's changes, as a
+  // recording keeps it, the world played on a frame between takes; arg 0: taken
+  // afresh each time, as the first digest of a record is.
   const bool kept = state.range(0) != 0;
-  game::StateDigest digest;
+  game::StateDigest digest(game::StateDigest::Reading::Changes);
+  std::size_t items = 0;
   for (auto _ : state) {
     if (kept) {
       state.PauseTiming();
       scene.world.Frame(1.0F / 60.0F);
       state.ResumeTiming();
       digest.Take(scene.world);
+      items = digest.Items().Size();
+      benchmark::DoNotOptimize(digest.Items().Hash());
     } else {
       game::StateDigest fresh;
       fresh.Take(scene.world);
-      digest = std::move(fresh);
+      items = fresh.Items().Size();
+      benchmark::DoNotOptimize(fresh.Items().Hash());
     }
-    benchmark::DoNotOptimize(digest.Items().Hash());
   }
-  state.counters["items"] = static_cast<double>(digest.Items().Size());
+  state.counters["items"] = static_cast<double>(items);
 }
 BENCHMARK(StateDigestOfTheLargestLevel)->ArgName("kept")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-
-BENCHMARK(WholeLargestLevel)->ArgName("recorded")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Ten copies of the largest layout's customers brought in at once, a hundred in
 // all: they walk in from the entrance and crowd round the three standing places,

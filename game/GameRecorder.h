@@ -41,7 +41,7 @@ private:
 
   engine::RecordWriter writer_;
   DigestSchedule schedule_;
-  StateDigest digest_; // kept from one digest to the next
+  StateDigest digest_{StateDigest::Reading::Changes}; // kept from one digest to the next
   std::uint64_t lastDigestFrame_ = std::numeric_limits<std::uint64_t>::max();
 };
 

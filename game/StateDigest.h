@@ -25,10 +25,12 @@
 //   world.Frame(step);
 //   if (schedule.Due(world)) { digest.Take(world); writer.Digest(frame, time, digest.Items()); }
 //
-// A digest kept from one take to the next reads the world again but makes text
-// only for what changed: an object found where the last walk found it, under the
-// same name, keeps its item names, and a value whose numbers are as before keeps
-// its text. The items come out the same as a digest taken afresh.
+// A digest kept from one take to the next makes text only for what changed: an
+// item whose numbers are as before keeps its text and its stamp. Reading changes,
+// it looks only at the objects the world lists as changed (moved, switched, or with
+// children made, removed or renamed) and at the customers and the assistant, so a
+// digest of a steady shop costs a few objects, not thousands. Either way the items
+// come out as a digest taken afresh would have them.
 //
 // A digest is due after the first frame of every scene load (a level's start),
 // after the frame a level is decided (its end; the result page follows), and
@@ -36,10 +38,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/ChangeJournal.h"
 #include "engine/core/Handle.h"
 #include "engine/input/DigestList.h"
 
@@ -56,6 +61,16 @@ class PlayerController;
 
 class StateDigest {
 public:
+  // How a kept digest finds what changed since its last take: by reading every
+  // object again, or by reading just the objects the world's change journal lists
+  // (one such digest in a program at a time; a second one reads every object).
+  enum class Reading { EveryObject, Changes };
+
+  explicit StateDigest(Reading reading = Reading::EveryObject);
+  ~StateDigest();
+  StateDigest(const StateDigest&) = delete;
+  StateDigest& operator=(const StateDigest&) = delete;
+
   // Reads the world into Items(); an item that changed gets a new stamp.
   void Take(engine::World& world);
   const engine::DigestList& Items() const { return items_; }
@@ -63,36 +78,54 @@ public:
 private:
   // A number or a few that say an item's value, compared before any text is made.
   using Key = std::array<std::int64_t, 4>;
-  // An object at its place in the walk, as the last take found it.
+  // An object at its place in the walk, depth first.
+  // Its name is in its first item's: "<path>/object".
   struct Seen {
     engine::SlotId id;
-    std::size_t depth = 0;
-    std::size_t components = 0;
-    std::string name;
+    std::uint32_t depth = 0;
+    std::uint32_t end = 0;   // the place after its last descendant
+    std::uint32_t item = 0;  // its first item
+    std::uint32_t items = 0; // its items: 1, and more for a customer or the assistant
+    std::uint32_t components = 0;
     int before = 0; // earlier siblings of the same name
     engine::Handle<CustomerScript> customer;
     engine::Handle<PlayerController> player;
-    bool hadCustomer = false;
-    bool hadPlayer = false;
   };
+  // Objects walked afresh, with their items, in walk order.
+  struct Walked {
+    std::vector<Seen> seen;
+    std::vector<engine::DigestItem> items;
+    std::vector<Key> keys;
+  };
+  class Fresh;
+  class InPlace;
 
-  void Walk(const engine::SceneObject& object, std::size_t index, const engine::SceneObject* parent, std::size_t depth);
-  void Object(const engine::SceneObject& object, const Seen& seen);
-  // The next item: its value made by `write` when `key` differs from the last take's.
-  template <class Write>
-  void Put(std::string_view what, const Key& key, Write write);
-  void Put(std::string_view name, std::string_view value);
+  template <class Sink>
+  static std::uint32_t ObjectItems(const engine::SceneObject& object, const Seen& seen, Sink& sink);
+  void Walk(Walked& out, const engine::SceneObject& object, int before, std::uint32_t depth, std::string& path);
+  void Everything(engine::World& world);
+  // Walks afresh what changed among the children of `parent` (nullptr: the roots),
+  // keeping each child found as it was.
+  void Splice(engine::World& world, const engine::SceneObject* parent);
+  void Reindex();
+  // Whether `seen`, whose first item is `item`, is `object` as the last take found
+  // it, under the same name.
+  bool Same(const Seen& seen, std::size_t item, const engine::SceneObject& object, int before);
+  void Update(std::size_t place);
+  std::optional<std::size_t> PlaceOf(engine::SlotId id) const;
   void Level(engine::World& world);
 
   engine::DigestList items_;
-  std::vector<Key> keys_;  // by item
-  std::vector<Seen> seen_; // by place in the walk
-  std::size_t walked_ = 0; // objects walked so far in this take
-  std::size_t used_ = 0;   // items made so far in this take
-  bool intact_ = false;    // the walk so far found the objects the last one did
-  std::string path_;       // the current object's path
-  std::string name_;       // scratch: an item's name
-  std::string value_;      // scratch: an item's value
+  std::vector<Key> keys_;              // by item
+  std::vector<Seen> seen_;             // by place in the walk
+  std::vector<std::uint32_t> placeOf_; // by handle slot: place + 1, or 0
+  std::vector<std::uint32_t> actors_;  // places of the customers and the assistant
+  std::size_t objectItems_ = 0;        // the items of objects; the level's come after
+  std::unique_ptr<engine::ChangeJournal> journal_;
+  engine::ChangeJournal::Changes changes_;
+  const engine::World* world_ = nullptr; // the world of the last take
+  Walked walked_;                        // scratch
+  std::string value_;                    // scratch
 };
 
 class DigestSchedule {

@@ -11,9 +11,16 @@ SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_
 
 SceneObject::~SceneObject() = default;
 
+void SceneObject::SetName(std::string name) {
+  name_ = std::move(name);
+  // A path holds the name, and a sibling's "#k" counts it.
+  ChangeJournal::Reshaped(*world_, parent_);
+}
+
 void SceneObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
+  ChangeJournal::Posed(*this);
   world_->Refresh(*this);
 }
 
@@ -41,6 +48,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose) {
   std::unique_ptr<SceneObject> owned = world_->Detach(*this);
   parent_ = parent;
   (parent != nullptr ? parent->children_ : world_->roots_).push_back(std::move(owned));
+  ChangeJournal::Reshaped(*world_, parent);
   if (keepWorldPose) local_ = parent != nullptr ? parent->WorldPose().Relative(world) : world;
   PoseChanged();
   if (!inScene_ && (parent == nullptr || parent->inScene_)) world_->NoteBuildRoot(*this);
@@ -94,6 +102,7 @@ Component& SceneObject::Attach(std::unique_ptr<Component> component, const Compo
   attached.type_ = &type;
   attached.slot_ = HandleTable::Global().Acquire(&attached);
   components_.push_back(std::move(component));
+  ChangeJournal::Reshaped(*world_, parent_);
   if (activeInScene_) world_->Enter(attached);
   return attached;
 }

@@ -15,6 +15,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include "engine/core/ChangeJournal.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Transform.h"
@@ -33,7 +34,7 @@ public:
   SlotId Slot() const { return slot_; }
 
   const std::string& Name() const { return name_; }
-  void SetName(std::string name) { name_ = std::move(name); }
+  void SetName(std::string name);
   const std::string& Tag() const { return tag_; }
   void SetTag(std::string tag) { tag_ = std::move(tag); }
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
@@ -127,6 +128,7 @@ public:
 private:
   friend class World;
   friend class Tweener;
+  friend class ChangeJournal;
 
   SceneObject(World& world, std::string name);
   Component& Attach(std::unique_ptr<Component> component, const ComponentType& type);
@@ -139,7 +141,11 @@ private:
     static std::uint64_t clock = 0;
     return clock;
   }
-  void PoseChanged() { changedAt_ = ++PoseClock(); }
+  void PoseChanged() {
+    changedAt_ = ++PoseClock();
+    // Poses are written many times a frame; once listed, an object costs one test.
+    if (!posedListed_) ChangeJournal::Posed(*this);
+  }
   // The component as a T, or nullptr; its registered type answers once for all.
   template <class T>
   static T* As(Component& component);
@@ -155,6 +161,8 @@ private:
   bool removing_ = false;
   bool doomed_ = false; // taken by the removal now being applied
   bool keepAcrossLoads_ = false;
+  bool posedListed_ = false;    // listed by the open ChangeJournal since its last read
+  bool reshapedListed_ = false;
   int tweenCount_ = 0; // tweens targeting it, so deactivation skips the search when 0
   Pose local_;
   std::uint64_t changedAt_ = 0;           // the pose clock's tick at the last write to local_

@@ -39,6 +39,7 @@ SceneObject& World::CreateObject(std::string name, SceneObject* parent) {
   object.parent_ = parent;
   object.PoseChanged();
   (parent != nullptr ? parent->children_ : roots_).push_back(std::move(created));
+  ChangeJournal::Reshaped(*this, parent);
   if (buildDepth_ > 0) {
     NoteBuildRoot(object);
   } else {
@@ -293,6 +294,7 @@ void World::Dismantle(Component& component) {
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == &component; });
   deadComponents_.push_back(std::move(*it));
   list.erase(it);
+  ChangeJournal::Reshaped(*this, component.object_->parent_);
 }
 
 // Ends everything the engine runs for the subtree and frees its handles.
@@ -317,6 +319,7 @@ std::unique_ptr<SceneObject> World::Detach(SceneObject& object) {
   assert(it != siblings.end());
   std::unique_ptr<SceneObject> owned = std::move(*it);
   siblings.erase(it);
+  ChangeJournal::Reshaped(*this, object.parent_);
   object.parent_ = nullptr;
   object.PoseChanged();
   return owned;

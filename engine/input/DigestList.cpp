@@ -8,18 +8,29 @@ namespace engine {
 namespace {
 
 constexpr std::uint64_t kOffset = 14695981039346656037ULL;
-constexpr std::uint64_t kPrime = 1099511628211ULL;
+constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
 
-// FNV-1a over the name and the value, each ended by a byte no text holds, so that
-// "ab" + "c" differs from "a" + "bc".
-std::uint64_t HashOf(const DigestItem& item) {
-  std::uint64_t hash = kOffset;
-  for (const std::string* text : {&item.name, &item.value}) {
-    for (const char c : *text) hash = (hash ^ static_cast<unsigned char>(c)) * kPrime;
-    hash = (hash ^ 0xFFU) * kPrime;
-  }
-  return hash;
+std::uint64_t Mix(std::uint64_t hash, std::uint64_t word) {
+  hash = (hash ^ word) * kMultiplier;
+  return hash ^ (hash >> 29);
 }
+
+// Eight bytes at a time, read as little-endian whatever the machine, and the last
+// word carries the text's length, so that "ab" + "c" differs from "a" + "bc".
+std::uint64_t MixText(std::uint64_t hash, std::string_view text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  std::size_t at = 0;
+  const auto word = [bytes](std::size_t from, std::size_t count) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < count; ++i) value |= static_cast<std::uint64_t>(bytes[from + i]) << (8 * i);
+    return value;
+  };
+  for (; at + 8 <= size; at += 8) hash = Mix(hash, word(at, 8));
+  return Mix(hash, word(at, size - at) ^ (static_cast<std::uint64_t>(size) << 56));
+}
+
+std::uint64_t HashOf(const DigestItem& item) { return MixText(MixText(kOffset, item.name), item.value); }
 
 std::uint64_t NewId() {
   static std::atomic<std::uint64_t> count{0};
@@ -35,13 +46,20 @@ DigestList::DigestList(std::initializer_list<DigestItem> items) : DigestList() {
 }
 
 DigestList::DigestList(const DigestList& other)
-    : items_(other.items_), stamp_(other.stamp_), id_(NewId()), bytes_(other.bytes_) {}
+    : items_(other.items_), hashes_(other.hashes_), stamps_(other.stamps_), stamp_(other.stamp_), id_(NewId()),
+      bytes_(other.bytes_), unset_(other.unset_), ops_(other.ops_), opsKeptFrom_(other.opsKeptFrom_) {}
 
 DigestList& DigestList::operator=(const DigestList& other) {
   if (this != &other) {
     items_ = other.items_;
+    hashes_ = other.hashes_;
+    stamps_ = other.stamps_;
+    hashedAt_ = ~0ULL;
     stamp_ = other.stamp_;
     bytes_ = other.bytes_;
+    unset_ = other.unset_;
+    ops_ = other.ops_;
+    opsKeptFrom_ = other.opsKeptFrom_;
     id_ = NewId();
   }
   return *this;
@@ -49,51 +67,98 @@ DigestList& DigestList::operator=(const DigestList& other) {
 
 const std::string* DigestList::Find(std::string_view name) const {
   const auto found =
-      std::find_if(items_.begin(), items_.end(), [name](const Entry& entry) { return entry.item.name == name; });
-  return found == items_.end() ? nullptr : &found->item.value;
+      std::find_if(items_.begin(), items_.end(), [name](const DigestItem& item) { return item.name == name; });
+  return found == items_.end() ? nullptr : &found->value;
 }
 
 void DigestList::Set(std::size_t index, std::string_view name, std::string_view value) {
   assert(index <= items_.size() && "DigestList::Set: set the items in order, from 0, with none left out");
-  if (index == items_.size()) items_.emplace_back();
-  Entry& entry = items_[index];
-  if (entry.stamp != 0 && entry.item.name == name && entry.item.value == value) return;
-  bytes_ += name.size() + value.size() - entry.item.name.size() - entry.item.value.size();
-  entry.item.name.assign(name);
-  entry.item.value.assign(value);
-  Changed(entry);
+  if (index == items_.size()) Insert(index, 1);
+  DigestItem& item = items_[index];
+  if (stamps_[index] != 0 && item.name == name && item.value == value) return;
+  bytes_ += name.size() + value.size() - item.name.size() - item.value.size();
+  item.name.assign(name);
+  item.value.assign(value);
+  Changed(index);
+}
+
+void DigestList::Set(std::size_t index, DigestItem&& item) {
+  assert(index <= items_.size() && "DigestList::Set: set the items in order, from 0, with none left out");
+  if (index == items_.size()) Insert(index, 1);
+  DigestItem& kept = items_[index];
+  if (stamps_[index] != 0 && kept == item) return;
+  bytes_ += item.name.size() + item.value.size() - kept.name.size() - kept.value.size();
+  kept = std::move(item);
+  Changed(index);
 }
 
 void DigestList::SetValue(std::size_t index, std::string_view value) {
-  assert(index < items_.size() && "DigestList::SetValue: the item must have been set once with its name");
-  Entry& entry = items_[index];
-  if (entry.item.value == value) return;
-  bytes_ += value.size() - entry.item.value.size();
-  entry.item.value.assign(value);
-  Changed(entry);
+  assert(index < items_.size() && stamps_[index] != 0 &&
+         "DigestList::SetValue: the item must have been set once with its name");
+  DigestItem& item = items_[index];
+  if (item.value == value) return;
+  bytes_ += value.size() - item.value.size();
+  item.value.assign(value);
+  Changed(index);
+}
+
+void DigestList::Insert(std::size_t index, std::size_t count) {
+  assert(index <= items_.size() && "DigestList::Insert: past the end");
+  if (count == 0) return;
+  const auto at = static_cast<std::ptrdiff_t>(index);
+  items_.insert(items_.begin() + at, count, DigestItem{});
+  hashes_.insert(hashes_.begin() + at, count, 0);
+  stamps_.insert(stamps_.begin() + at, count, 0);
+  unset_ += count;
+  Note(true, index, count);
+}
+
+void DigestList::Erase(std::size_t index, std::size_t count) {
+  assert(index + count <= items_.size() && "DigestList::Erase: past the end");
+  if (count == 0) return;
+  for (std::size_t i = index; i < index + count; ++i) {
+    bytes_ -= items_[i].name.size() + items_[i].value.size();
+    if (stamps_[i] == 0) --unset_;
+  }
+  const auto first = static_cast<std::ptrdiff_t>(index);
+  const auto last = static_cast<std::ptrdiff_t>(index + count);
+  items_.erase(items_.begin() + first, items_.begin() + last);
+  hashes_.erase(hashes_.begin() + first, hashes_.begin() + last);
+  stamps_.erase(stamps_.begin() + first, stamps_.begin() + last);
+  Note(false, index, count);
 }
 
 void DigestList::Truncate(std::size_t count) {
-  if (count >= items_.size()) return;
-  for (std::size_t i = count; i < items_.size(); ++i)
-    bytes_ -= items_[i].item.name.size() + items_[i].item.value.size();
-  items_.resize(count);
+  if (count < items_.size()) Erase(count, items_.size() - count);
 }
 
-void DigestList::Changed(Entry& entry) {
-  entry.hash = HashOf(entry.item);
-  entry.stamp = ++stamp_;
+void DigestList::Note(bool insert, std::size_t index, std::size_t count) {
+  if (ops_.size() == kMaxOps) {
+    opsKeptFrom_ = stamp_;
+    ops_.clear();
+  }
+  ops_.push_back({insert, index, count, ++stamp_});
+}
+
+const std::vector<DigestList::Op>* DigestList::OpsSince(std::uint64_t since) const {
+  return since >= opsKeptFrom_ ? &ops_ : nullptr;
+}
+
+void DigestList::Changed(std::size_t index) {
+  if (stamps_[index] == 0) --unset_;
+  hashes_[index] = HashOf(items_[index]);
+  stamps_[index] = ++stamp_;
 }
 
 std::uint64_t DigestList::Hash() const {
+  if (hashedAt_ == stamp_) return hash_;
   std::uint64_t hash = kOffset;
-  for (const Entry& entry : items_) hash = (hash ^ entry.hash) * kPrime;
-  return hash;
+  for (const std::uint64_t item : hashes_) hash = Mix(hash, item);
+  hash_ = Mix(hash, items_.size());
+  hashedAt_ = stamp_;
+  return hash_;
 }
 
-bool DigestList::operator==(const DigestList& other) const {
-  return std::equal(items_.begin(), items_.end(), other.items_.begin(), other.items_.end(),
-                    [](const Entry& a, const Entry& b) { return a.item == b.item; });
-}
+bool DigestList::operator==(const DigestList& other) const { return items_ == other.items_; }
 
 } // namespace engine

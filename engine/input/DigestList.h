@@ -5,14 +5,18 @@
 // characters between digests writes a few lines, not every object of the scene.
 //
 //   DigestList items;                              // kept from one digest to the next
-//   items.Set(0, "Shop/Door/object", "1@0.000,0.000,4.000");  // each item, in order
-//   items.Truncate(count);                         // the items past the last one set
+//   items.Set(0, "Shop/Door/object", "1@0.000,0.000,4.000");  // an item, in order
+//   items.Insert(4, 2); items.Set(4, ...); items.Set(5, ...);  // room made, then filled
+//   items.Erase(9, 3);                             // items gone from the middle
 //   items.Hash();                                  // what the record's digest line carries
 //   if (items.StampOf(i) > written) ...            // item i changed since stamp `written`
+//   items.OpsSince(written)                        // the inserts and erases since then
 //
 // Setting an item to the name and value it already has changes nothing: its stamp
 // stays. The hash is one number for the whole list in order; each item's own hash
-// is kept with it, so hashing a list of thousands costs a pass over numbers.
+// is kept with it, so hashing a list of thousands costs a pass over numbers. Inserts
+// and erases are kept, stamped, for a writer to repeat; at most kMaxOps of them, past
+// which a writer that has not caught up writes the whole list again.
 
 #include <cstdint>
 #include <initializer_list>
@@ -42,20 +46,39 @@ public:
   std::uint64_t Id() const { return id_; }
 
   std::size_t Size() const { return items_.size(); }
-  const DigestItem& operator[](std::size_t index) const { return items_[index].item; }
+  const DigestItem& operator[](std::size_t index) const { return items_[index]; }
   // The value of the item of that name, or nullptr: a search, for tests and tools.
   const std::string* Find(std::string_view name) const;
 
   // Item `index` gets this name and value. [Limit: index <= Size(); Size() appends]
   void Set(std::size_t index, std::string_view name, std::string_view value);
+  // The same, taking the texts over.
+  void Set(std::size_t index, DigestItem&& item);
   // The same, the name kept as it is. [Limit: index < Size()]
   void SetValue(std::size_t index, std::string_view value);
+  // `count` items with no name or value yet, from `index` on. [Limit: index <= Size()]
+  void Insert(std::size_t index, std::size_t count);
+  // [Limit: index + count <= Size()]
+  void Erase(std::size_t index, std::size_t count);
   void Truncate(std::size_t count);
+  // Items inserted and not set since.
+  std::size_t Unset() const { return unset_; }
+
+  struct Op {
+    bool insert = false; // or an erase
+    std::size_t index = 0;
+    std::size_t count = 0;
+    std::uint64_t stamp = 0;
+  };
+  static constexpr std::size_t kMaxOps = 4096;
+  // The inserts and erases made after stamp `since`, in order; nullptr when some
+  // of them are no longer kept.
+  const std::vector<Op>* OpsSince(std::uint64_t since) const;
 
   // Counts every change made by Set and SetValue; an item's stamp is the count
   // after its last change.
   std::uint64_t Stamp() const { return stamp_; }
-  std::uint64_t StampOf(std::size_t index) const { return items_[index].stamp; }
+  std::uint64_t StampOf(std::size_t index) const { return stamps_[index]; }
   std::uint64_t Hash() const;
   // The bytes of every name and value together.
   std::size_t Bytes() const { return bytes_; }
@@ -63,17 +86,21 @@ public:
   bool operator==(const DigestList& other) const;
 
 private:
-  struct Entry {
-    DigestItem item;
-    std::uint64_t hash = 0;
-    std::uint64_t stamp = 0;
-  };
-  void Changed(Entry& entry);
+  void Changed(std::size_t index);
+  void Note(bool insert, std::size_t index, std::size_t count);
 
-  std::vector<Entry> items_;
+  // Apart, so that hashing and looking for what changed pass over numbers only.
+  std::vector<DigestItem> items_;
+  std::vector<std::uint64_t> hashes_; // each item's own
+  std::vector<std::uint64_t> stamps_; // 0: made room for, not set yet
+  mutable std::uint64_t hash_ = 0;    // Hash() as of stamp hashedAt_
+  mutable std::uint64_t hashedAt_ = ~0ULL;
   std::uint64_t stamp_ = 0;
   std::uint64_t id_;
   std::size_t bytes_ = 0;
+  std::size_t unset_ = 0;
+  std::vector<Op> ops_;
+  std::uint64_t opsKeptFrom_ = 0; // ops after this stamp are all in ops_
 };
 
 } // namespace engine

@@ -115,7 +115,7 @@ bool RecordWriter::Open(const std::string& path, const RecordHeader& header) {
     text += '\n';
   }
   text += "frames\n";
-  out_ << text;
+  pending_ = std::move(text);
   Flush();
   return static_cast<bool>(out_);
 }
@@ -149,46 +149,81 @@ void RecordWriter::Frame(float seconds) {
     Append(shown_, seconds);
     shownSeconds_ = seconds;
   }
-  out_.write(shown_.data(), static_cast<std::streamsize>(shown_.size()));
-  line_ += '\n';
-  out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
+  pending_ += shown_;
+  pending_ += line_;
+  pending_ += '\n';
   line_.clear();
   if (++frames_ % kFlushFrames == 0) Flush();
 }
 
 void RecordWriter::Digest(std::uint64_t frame, double gameSeconds, const DigestList& items) {
   if (!IsOpen()) return;
-  const std::uint64_t since = items.Id() == listWritten_ ? stampWritten_ : 0;
-  std::size_t changed = 0;
-  for (std::size_t i = 0; i < items.Size(); ++i)
-    if (items.StampOf(i) > since) ++changed;
-  text_.clear();
-  fmt::format_to(std::back_inserter(text_), "d {} {} {:016x} {} {}\n", frame, gameSeconds, items.Hash(), items.Size(),
-                 changed);
+  // What the reader holds is the list as written last; a list this writer has not
+  // written, or one whose inserts and erases since are no longer kept, is written whole.
+  const bool same = items.Id() == listWritten_;
+  const std::vector<DigestList::Op>* ops = same ? items.OpsSince(stampWritten_) : nullptr;
+  const std::uint64_t since = ops != nullptr ? stampWritten_ : 0;
+  lines_.clear();
+  std::size_t count = 0;
+  const auto op = [this, &count](char kind, std::size_t index, std::size_t span) {
+    ++count;
+    lines_ += kind;
+    lines_ += ' ';
+    AppendInt(lines_, index);
+    lines_ += ' ';
+    AppendInt(lines_, span);
+    lines_ += '\n';
+  };
+  if (ops == nullptr) {
+    if (sizeWritten_ > 0) op('-', 0, sizeWritten_);
+    if (items.Size() > 0) op('+', 0, items.Size());
+  } else {
+    // Inserts one after another are written as one.
+    std::optional<DigestList::Op> pending;
+    for (const DigestList::Op& change : *ops) {
+      if (change.stamp <= since) continue;
+      if (pending && change.insert && pending->insert && pending->index + pending->count == change.index) {
+        pending->count += change.count;
+        continue;
+      }
+      if (pending) op(pending->insert ? '+' : '-', pending->index, pending->count);
+      pending = change;
+    }
+    if (pending) op(pending->insert ? '+' : '-', pending->index, pending->count);
+  }
   for (std::size_t i = 0; i < items.Size(); ++i) {
     if (items.StampOf(i) <= since) continue;
-    text_ += "i ";
-    AppendInt(text_, i);
-    text_ += ' ';
-    text_ += items[i].value;
-    text_ += ' ';
-    text_ += items[i].name;
-    text_ += '\n';
+    lines_ += "i ";
+    AppendInt(lines_, i);
+    lines_ += ' ';
+    lines_ += items[i].value;
+    lines_ += ' ';
+    lines_ += items[i].name;
+    lines_ += '\n';
+    ++count;
   }
-  out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+  text_.clear();
+  fmt::format_to(std::back_inserter(text_), "d {} {} {:016x} {} {}\n", frame, gameSeconds, items.Hash(), items.Size(),
+                 count);
+  pending_ += text_;
+  pending_ += lines_;
   listWritten_ = items.Id();
   stampWritten_ = items.Stamp();
+  sizeWritten_ = items.Size();
   Flush();
 }
 
 void RecordWriter::Close() {
   if (!IsOpen()) return;
-  out_ << fmt::format("end {}\n", frames_);
+  pending_ += fmt::format("end {}\n", frames_);
+  Flush();
   out_.close();
   if (!out_) error_ = fmt::format("record: {} could not be finished", path_);
 }
 
 void RecordWriter::Flush() {
+  out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+  pending_.clear();
   out_.flush();
   if (!out_ && error_.empty()) error_ = fmt::format("record: writing {} failed", path_);
 }
@@ -427,37 +462,47 @@ bool RecordReader::ParseDigest(std::string_view rest) {
   if (digest_.frame != frames_)
     return Fail(fmt::format("the digest is of frame {}, after frame {}", digest_.frame, frames_));
   if (count > kMaxDigestItems) return Fail(fmt::format("the digest has more than {} items", kMaxDigestItems));
-  if (given > count) return Fail(fmt::format("the digest gives {} lines of {} items", given, count));
-  if (count > digest_.items.Size() + given)
-    return Fail(fmt::format("the digest has {} items; the digests before it and its {} lines give at most {}", count,
-                            given, digest_.items.Size() + given));
   DigestList& items = digest_.items;
-  items.Truncate(count);
   std::string line;
-  std::size_t last = 0;
   for (std::size_t n = 0; n < given; ++n) {
     if (!ReadLine(line)) {
       if (failed_) return false;
       brokeOff_ = true;
       return Fail(fmt::format("the digest breaks off after {} lines of {}", n, given));
     }
-    std::string_view item = line;
+    std::string_view entry = line;
+    const std::string_view kind = Take(entry, ' ');
     std::size_t index = 0;
-    if (Take(item, ' ') != "i" || !Parse(Take(item, ' '), index))
-      return Fail(fmt::format("expected line {} of {} of the digest, 'i INDEX VALUE NAME'", n + 1, given));
-    const std::string_view value = Take(item, ' ');
-    if (value.empty() || item.empty()) return Fail("expected a digest item 'i INDEX VALUE NAME'");
-    // In order, each after the one before, none left out past the items kept.
-    if (index >= count || index > items.Size() || (n > 0 && index <= last))
-      return Fail(fmt::format("item {} is out of order or past the {} items", index, count));
-    last = index;
-    items.Set(index, item, value);
-    if (items.Bytes() > kMaxDigestBytes)
-      return Fail(fmt::format("the digest holds more than {} bytes", kMaxDigestBytes));
+    if ((kind != "i" && kind != "+" && kind != "-") || !Parse(Take(entry, ' '), index))
+      return Fail(fmt::format("expected line {} of {} of the digest: 'i INDEX VALUE NAME', '+ INDEX COUNT' or "
+                              "'- INDEX COUNT'",
+                              n + 1, given));
+    if (kind == "i") {
+      const std::string_view value = Take(entry, ' ');
+      if (value.empty() || entry.empty()) return Fail("expected a digest item 'i INDEX VALUE NAME'");
+      if (index >= items.Size()) return Fail(fmt::format("item {} is past the {} items held", index, items.Size()));
+      items.Set(index, entry, value);
+      if (items.Bytes() > kMaxDigestBytes)
+        return Fail(fmt::format("the digest holds more than {} bytes", kMaxDigestBytes));
+      continue;
+    }
+    std::size_t span = 0;
+    if (!Parse(entry, span)) return Fail(fmt::format("expected '{} INDEX COUNT'", kind));
+    if (kind == "+") {
+      if (index > items.Size() || span > kMaxDigestItems - items.Size())
+        return Fail(fmt::format("{} items made at {} would pass the {} items held or the most a digest has", span,
+                                index, items.Size()));
+      items.Insert(index, span);
+    } else {
+      if (index > items.Size() || span > items.Size() - index)
+        return Fail(fmt::format("{} items from {} are not among the {} held", span, index, items.Size()));
+      items.Erase(index, span);
+    }
   }
   if (items.Size() != count)
-    return Fail(
-        fmt::format("the digest has {} items; the digests before it and its lines give {}", count, items.Size()));
+    return Fail(fmt::format("the digest has {} items; its lines leave {}", count, items.Size()));
+  if (items.Unset() > 0)
+    return Fail(fmt::format("the digest makes room for {} items that it does not give", items.Unset()));
   if (items.Hash() != digest_.hash) return Fail("the digest's items do not give its hash");
   return true;
 }

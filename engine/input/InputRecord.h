@@ -30,7 +30,8 @@
 //   frames
 //   f 0.016666668
 //   f 0.016666668 pd:360:640 td:1:360:640
-//   d 600 10 7f3e22b90c41a5d8 2 2
+//   d 600 10 7f3e22b90c41a5d8 2 3
+//   + 0 2
 //   i 0 1@0.000,0.000,0.000 Shop/object
 //   i 1 1@0.250,0.000,1.250 Shop/Assistant/object
 //   f 0.016666668
@@ -48,10 +49,12 @@
 // w:notches, size:W:H for a window that changed size (the last one counts), focus for a window that
 // lost the focus. Numbers are written shortest-exact, so a float read back is the
 // float written. A `d` line (frame, game seconds, hash, item count, lines that
-// follow) is followed by the items that changed since the digest before it, in
-// order: the item's index, its value, its name to the end of the line. The first
-// digest gives every item; an item not given is as the digest before had it, and
-// items past the count are gone. The hash is DigestList::Hash of all the items.
+// follow) is followed by what changed in the digest's list of items since the
+// digest before it, in order: `+ INDEX COUNT` makes room for items at INDEX,
+// `- INDEX COUNT` takes items out, and `i INDEX VALUE NAME` gives an item (after
+// every `+` and `-` of the digest), its name to the end of the line. An item not
+// given is as the digest before had it. The hash is DigestList::Hash of all the
+// items.
 // `end` marks a record closed on purpose; one without it was cut short (a crash, a
 // kill).
 //
@@ -143,11 +146,14 @@ private:
 
   std::ofstream out_;
   std::string line_;  // the coming frame's events, written with its seconds
-  std::string text_;  // a digest's lines, kept from one digest to the next
+  std::string pending_; // what is written and not yet handed to the file
+  std::string text_;    // a digest's lines, kept from one digest to the next
   std::string shown_; // the last frame's seconds as written, and its float
   float shownSeconds_ = -1.0F;
-  std::uint64_t listWritten_ = 0; // the DigestList last written, and its stamp then
+  std::string lines_; // a digest's item lines
+  std::uint64_t listWritten_ = 0; // the DigestList last written, its stamp and size then
   std::uint64_t stampWritten_ = 0;
+  std::size_t sizeWritten_ = 0;
   std::string error_;
   std::string path_;
   std::uint64_t frames_ = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,20 +94,26 @@ TEST_F(StateDigestTest, ItemsNameEachObjectByPathAndHoldTheGamesState) {
 }
 
 // A digest kept from one take to the next, which makes text only for what changed,
-// holds what a digest taken afresh holds, and stamps just the items that changed.
+// holds what a digest taken afresh holds, and stamps just the items that changed,
+// whether it reads every object again or only those the world lists as changed.
 TEST_F(StateDigestTest, AKeptDigestHoldsWhatAFreshOneHoldsAndStampsOnlyWhatChanged) {
   StartLevel(3);
   world.GetClock().SetTimeScale(0.0F); // nothing moves but what a change moves
-  StateDigest kept;
-  kept.Take(world);
+  StateDigest rereading;
+  StateDigest following(StateDigest::Reading::Changes);
+  rereading.Take(world);
+  following.Take(world);
   ASSERT_TRUE(PlayerController::Instance);
   engine::SceneObject* assistant = &PlayerController::Instance->Object();
   engine::SceneObject& floor = *assistant->Parent();
   struct Change {
     const char* what;
     std::function<void()> make;
-    // What the changed items' names start with; nullptr: nothing changes.
+    // What the changed items' names start with; nullptr: nothing changes; "": anything.
     const char* changed;
+    // The same for the digest that reads the changes, where it differs: where items
+    // only go, that digest changes none of those that stay.
+    std::optional<const char*> changedFollowing = std::nullopt;
   };
   const std::vector<Change> changes = {
       {"nothing", [] {}, nullptr},
@@ -121,8 +128,15 @@ TEST_F(StateDigestTest, AKeptDigestHoldsWhatAFreshOneHoldsAndStampsOnlyWhatChang
       {"the floor moved, and everything on it",
        [&] { floor.SetLocalPosition(floor.LocalPosition() + glm::vec3(0, 1, 0)); }, "ShopFloor/"},
       {"the assistant renamed", [&] { assistant->SetName("Helper"); }, ""},
-      {"an object made early in the tree, sharing a name", [&] { world.CreateObject("Helper", &floor); }, ""},
-      {"the object made early removed", [&] { world.Remove(floor.Child(floor.ChildCount() - 1)); }, ""},
+      {"objects made early in the tree, one sharing a name",
+       [&] {
+         world.CreateObject("Helper", &floor);
+         world.CreateObject("Probe", &floor);
+         world.CreateObject("Spare", &floor);
+       },
+       ""},
+      {"the first of them removed, the others kept", [&] { world.Remove(floor.Child(floor.ChildCount() - 3)); }, "",
+       nullptr},
       {"the level played on",
        [&] {
          world.GetClock().SetTimeScale(1.0F);
@@ -133,23 +147,31 @@ TEST_F(StateDigestTest, AKeptDigestHoldsWhatAFreshOneHoldsAndStampsOnlyWhatChang
   ASSERT_NE(floor.ChildCount(), 0U);
   for (const Change& change : changes) {
     SCOPED_TRACE(change.what);
-    const std::uint64_t stamp = kept.Items().Stamp();
+    const std::uint64_t stamps[] = {rereading.Items().Stamp(), following.Items().Stamp()};
     change.make();
     Frames(1); // removals take effect at the frame's end
-    kept.Take(world);
     StateDigest fresh;
     fresh.Take(world);
-    EXPECT_EQ(kept.Items(), fresh.Items());
-    EXPECT_EQ(kept.Items().Hash(), fresh.Items().Hash());
-    std::vector<std::string> changed = ChangedSince(kept.Items(), stamp);
-    // The shop's turning shoe turns a step every frame, whatever the time scale.
-    std::erase_if(changed, [](const std::string& name) { return name.find("/TurningShoe/") != std::string::npos; });
-    if (change.changed == nullptr) {
-      EXPECT_EQ(changed, std::vector<std::string>{});
-      continue;
+    int which = 0;
+    for (StateDigest* kept : {&rereading, &following}) {
+      SCOPED_TRACE(kept == &rereading ? "reading every object" : "reading the changes");
+      kept->Take(world);
+      EXPECT_EQ(kept->Items(), fresh.Items());
+      EXPECT_EQ(kept->Items().Hash(), fresh.Items().Hash());
+      std::vector<std::string> changed = ChangedSince(kept->Items(), stamps[which++]);
+      // The shop's turning shoe turns a step every frame, whatever the time scale.
+      std::erase_if(changed, [](const std::string& name) { return name.find("/TurningShoe/") != std::string::npos; });
+      const char* expected = kept == &following && change.changedFollowing ? *change.changedFollowing : change.changed;
+      if (expected == nullptr) {
+        EXPECT_EQ(changed, std::vector<std::string>{});
+        continue;
+      }
+      // A removal may only take items out, which changes no item left.
+      if (*expected != '\0') {
+        ASSERT_FALSE(changed.empty());
+      }
+      for (const std::string& name : changed) EXPECT_TRUE(name.starts_with(expected)) << name;
     }
-    ASSERT_FALSE(changed.empty());
-    for (const std::string& name : changed) EXPECT_TRUE(name.starts_with(change.changed)) << name;
   }
 }
 

@@ -136,8 +136,8 @@ TEST_F(InputRecordTest, AGameWrittenDownReadsBackExactly) {
   EXPECT_THAT(
       ReadAll(path),
       HasSubstr(fmt::format(
-          "d 3 0.05 {:016x} 3 2\ni 1 0.002,-2.500,3.000 Player/position\n"
-          "i 2 010 Player/flags\nd 3 0.05 {:016x} 1 0\nend 3",
+          "d 3 0.05 {:016x} 3 3\n+ 2 1\ni 1 0.002,-2.500,3.000 Player/position\n"
+          "i 2 010 Player/flags\nd 3 0.05 {:016x} 1 1\n- 1 2\nend 3",
           DigestList({firstItems[0], {"Player/position", "0.002,-2.500,3.000"}, {"Player/flags", "010"}}).Hash(),
           DigestList({firstItems[0]}).Hash())));
 
@@ -232,24 +232,29 @@ INSTANTIATE_TEST_SUITE_P(
                ":9: the line is longer than 1048576 bytes"},
         Damage{"TooManyEventsInOneFrame", std::string(kGood) + "f 0.1" + Repeat(" w:1", 5000) + "\n",
                ":9: the frame has more than 4096 events"},
-        Damage{"DigestOfAnotherFrame", std::string(kGood) + "f 0.1\nd 7 0.1 cbf29ce484222325 0 0\n",
+        Damage{"DigestOfAnotherFrame", std::string(kGood) + "f 0.1\nd 7 0.1 f8bb92ce26585846 0 0\n",
                ":10: the digest is of frame 7, after frame 1", 1},
         Damage{"DigestWhoseItemsDoNotGiveItsHash",
-               std::string(kGood) + "f 0.1\nd 1 0.1 0000000000000000 1 1\ni 0 3 A\n",
-               ":11: the digest's items do not give its hash", 1},
-        Damage{"DigestCutShort", std::string(kGood) + "d 0 0 cbf29ce484222325 2 2\ni 0 3 A\n",
-               ":10: the digest breaks off after 1 lines of 2"},
-        Damage{"DigestItemsOutOfOrder", std::string(kGood) + "d 0 0 cbf29ce484222325 2 2\ni 1 3 A\ni 0 3 B\n",
-               ":10: item 1 is out of order or past the 2 items"},
-        Damage{"DigestLeavingANewItemOut", std::string(kGood) + "d 0 0 cbf29ce484222325 2 1\ni 0 3 A\n",
-               ":9: the digest has 2 items; the digests before it and its 1 lines give at most 1"},
+               std::string(kGood) + "f 0.1\nd 1 0.1 0000000000000000 1 2\n+ 0 1\ni 0 3 A\n",
+               ":12: the digest's items do not give its hash", 1},
+        Damage{"DigestCutShort", std::string(kGood) + "d 0 0 f8bb92ce26585846 2 3\n+ 0 2\ni 0 3 A\n",
+               ":11: the digest breaks off after 2 lines of 3"},
+        Damage{"DigestItemPastTheItemsHeld", std::string(kGood) + "d 0 0 f8bb92ce26585846 1 2\n+ 0 1\ni 1 3 A\n",
+               ":11: item 1 is past the 1 items held"},
+        Damage{"DigestErasingWhatItDoesNotHold", std::string(kGood) + "d 0 0 f8bb92ce26585846 0 2\n+ 0 1\n- 0 2\n",
+               ":11: 2 items from 0 are not among the 1 held"},
+        Damage{"DigestMakingRoomForMoreThanADigestHas",
+               std::string(kGood) + "d 0 0 f8bb92ce26585846 0 1\n+ 0 100001\n",
+               ":10: 100001 items made at 0 would pass the 0 items held"},
+        Damage{"DigestLeavingRoomItDoesNotFill", std::string(kGood) + "d 0 0 f8bb92ce26585846 2 2\n+ 0 2\ni 0 3 A\n",
+               ":11: the digest makes room for 1 items that it does not give"},
         Damage{"DigestPastItsBytes",
                [] {
-                 std::string bytes = std::string(kGood) + "d 0 0 cbf29ce484222325 17 17\n";
+                 std::string bytes = std::string(kGood) + "d 0 0 f8bb92ce26585846 17 18\n+ 0 17\n";
                  for (int i = 0; i < 17; ++i) bytes += fmt::format("i {} {} A\n", i, std::string(1'040'000, 'v'));
                  return bytes;
                }(),
-               ":26: the digest holds more than 16777216 bytes"},
+               ":27: the digest holds more than 16777216 bytes"},
         Damage{"EndThatCountsWrong", std::string(kGood) + "f 0.1\nend 2\n", ":10: the 'end' line says '2' frames", 1}),
     [](const ::testing::TestParamInfo<Damage>& param) { return param.param.name; });
 
