@@ -127,7 +127,8 @@ struct LargestLevelPlay {
   std::string error;
 };
 
-LargestLevelPlay PlayLargestLevel(const std::string* record, const std::string* replay) {
+// `digests` false: the record holds the frames and input only.
+LargestLevelPlay PlayLargestLevel(const std::string* record, const std::string* replay, bool digests = true) {
   constexpr float kStep = 1.0F / 60.0F;
   LargestLevelPlay play;
   engine::Random::Seed(1); // every level the same, whatever ran before it
@@ -166,9 +167,12 @@ LargestLevelPlay PlayLargestLevel(const std::string* record, const std::string* 
       if (game::GameManager::LevelCompletedBool || game::GameManager::LevelFailedBool) break;
       player.BeforeFrame(scene->world, scene->stages_.input.State());
       scene->world.Frame(kStep);
-      recorder.AfterFrame(scene->world);
+      if (digests) recorder.AfterFrame(scene->world);
     }
-    recorder.Close(scene->world);
+    if (digests)
+      recorder.Close(scene->world);
+    else
+      recorder.Writer().Close();
   }
   play.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   scene->stages_.input.Record(nullptr);
@@ -217,22 +221,27 @@ BENCHMARK(WholeLargestLevel)
 // are the medians over the iterations of each one's ratio to the plain play, so that
 // a shared machine whose speed drifts from one second to the next weighs on all three
 // alike. `cost_percent`: target under 2. `replay_over_play`: target at most 1.
+// `frames_cost_percent`: the same as `cost_percent` for a record of the frames and
+// their input alone, without the digests of the world.
 void RecordAndReplayOfTheLargestLevel(benchmark::State& state) {
   const std::string path = ScratchRecord("cost");
   std::vector<double> costs;
   std::vector<double> replays;
+  std::vector<double> frameCosts;
   for (auto _ : state) {
     const LargestLevelPlay first = PlayLargestLevel(nullptr, nullptr);
     const LargestLevelPlay written = PlayLargestLevel(&path, nullptr);
     const LargestLevelPlay again = PlayLargestLevel(nullptr, &path);
-    for (const LargestLevelPlay* play : {&first, &written, &again})
+    const LargestLevelPlay framesOnly = PlayLargestLevel(&path, nullptr, false);
+    for (const LargestLevelPlay* play : {&first, &written, &again, &framesOnly})
       if (!play->error.empty()) {
         state.SkipWithError(play->error.c_str());
         return;
       }
     costs.push_back(100.0 * (written.wallSeconds - first.wallSeconds) / first.wallSeconds);
     replays.push_back(again.wallSeconds / first.wallSeconds);
-    state.SetIterationTime(first.wallSeconds + written.wallSeconds + again.wallSeconds);
+    frameCosts.push_back(100.0 * (framesOnly.wallSeconds - first.wallSeconds) / first.wallSeconds);
+    state.SetIterationTime(first.wallSeconds + written.wallSeconds + again.wallSeconds + framesOnly.wallSeconds);
   }
   const auto median = [](std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -240,6 +249,7 @@ void RecordAndReplayOfTheLargestLevel(benchmark::State& state) {
   };
   state.counters["cost_percent"] = median(costs);
   state.counters["replay_over_play"] = median(replays);
+  state.counters["frames_cost_percent"] = median(frameCosts);
   std::filesystem::remove(path);
 }
 BENCHMARK(RecordAndReplayOfTheLargestLevel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);

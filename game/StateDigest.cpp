@@ -41,7 +41,19 @@ std::int64_t MillimetresOf(float metres) {
   return static_cast<std::int64_t>(std::llround(static_cast<double>(metres) * 1000.0));
 }
 
-// Whole millimetres, written as metres to three places: "1.250", "-0.003", never
+// Whole millimetres as they are: short, so that an object's text fits in a string's
+// own room and takes no allocation. A length with no millimetres is written as the
+// float it is.
+void AppendWholeMillimetres(std::string& out, std::int64_t mm) {
+  if (mm < kNotMillimetres / 2) {
+    fmt::format_to(std::back_inserter(out), "{}",
+                   std::bit_cast<float>(static_cast<std::uint32_t>(mm - kNotMillimetres)));
+    return;
+  }
+  AppendInt(out, mm);
+}
+
+// Whole thousandths, written as units to three places: "1.250", "-0.003", never
 // "-0.000" (a value a hair below zero is zero). A length with no millimetres is
 // written as the float it is.
 void AppendMillimetres(std::string& out, std::int64_t mm) {
@@ -124,11 +136,11 @@ std::uint32_t StateDigest::ObjectItems(const engine::SceneObject& object, const 
   const Key pose{object.ActiveSelf() ? 1 : 0, MillimetresOf(at.x), MillimetresOf(at.y), MillimetresOf(at.z)};
   sink("object", pose, [&pose](std::string& value) {
     value += pose[0] != 0 ? "1@" : "0@";
-    AppendMillimetres(value, pose[1]);
+    AppendWholeMillimetres(value, pose[1]);
     value += ',';
-    AppendMillimetres(value, pose[2]);
+    AppendWholeMillimetres(value, pose[2]);
     value += ',';
-    AppendMillimetres(value, pose[3]);
+    AppendWholeMillimetres(value, pose[3]);
   });
   std::uint32_t items = 1;
   if (const CustomerScript* customer = seen.customer.Get()) {
@@ -210,7 +222,8 @@ void StateDigest::Take(engine::World& world) {
 std::optional<std::size_t> StateDigest::PlaceOf(engine::SlotId id) const {
   if (id.index >= placeOf_.size() || placeOf_[id.index] == 0) return std::nullopt;
   const std::size_t place = placeOf_[id.index] - 1;
-  if (!(seen_[place].id == id)) return std::nullopt;
+  // A place kept for an object gone may now be another's, or past the end.
+  if (place >= seen_.size() || !(seen_[place].id == id)) return std::nullopt;
   if (engine::HandleTable::Global().Resolve(id) == nullptr) return std::nullopt;
   return place;
 }
@@ -277,8 +290,10 @@ void StateDigest::Splice(engine::World& world, const engine::SceneObject* parent
   std::size_t atItem = item;
   std::size_t next = 0; // the first old child not yet kept or dropped
   // Old children that went, from `next` to `until`: one run, taken out at once.
+  std::size_t changedFrom = std::numeric_limits<std::size_t>::max(); // the first place that changed
   const auto drop = [&](std::size_t until) {
     if (next >= until) return;
+    changedFrom = std::min(changedFrom, at);
     std::size_t objects = 0;
     std::size_t items = 0;
     for (; next < until; ++next) {
@@ -298,6 +313,7 @@ void StateDigest::Splice(engine::World& world, const engine::SceneObject* parent
   walked_.keys.clear();
   const auto bring = [&] {
     if (walked_.seen.empty()) return;
+    changedFrom = std::min(changedFrom, at);
     seen_.insert(seen_.begin() + static_cast<std::ptrdiff_t>(at), walked_.seen.begin(), walked_.seen.end());
     keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(atItem), walked_.keys.begin(), walked_.keys.end());
     items_.Insert(atItem, walked_.items.size());
@@ -309,7 +325,6 @@ void StateDigest::Splice(engine::World& world, const engine::SceneObject* parent
     walked_.items.clear();
     walked_.keys.clear();
   };
-  bool changed = false;
   for (std::size_t i = 0; i < count; ++i) {
     const engine::SceneObject& object = child(i);
     const int before = SameNamesBefore(i, child);
@@ -323,20 +338,18 @@ void StateDigest::Splice(engine::World& world, const engine::SceneObject* parent
     }
     if (found == old.size()) {
       Walk(walked_, object, before, depth, path);
-      changed = true;
       continue;
     }
-    changed = changed || found != next;
     drop(found);
     bring();
     at += old[next].objects;
     atItem += old[next].items;
     ++next;
   }
-  changed = changed || next != old.size();
   drop(old.size());
   bring();
-  if (changed) Reindex();
+  if (changedFrom != std::numeric_limits<std::size_t>::max())
+    Reindex(changedFrom, parent != nullptr ? std::optional<std::size_t>(first - 1) : std::nullopt);
 }
 
 bool StateDigest::Same(const Seen& seen, std::size_t item, const engine::SceneObject& object, int before) {
@@ -353,10 +366,26 @@ bool StateDigest::Same(const Seen& seen, std::size_t item, const engine::SceneOb
 
 void StateDigest::Reindex() {
   std::fill(placeOf_.begin(), placeOf_.end(), 0U);
-  actors_.clear();
-  std::vector<std::size_t> open; // places whose subtree has not ended
-  std::uint32_t item = 0;
-  for (std::size_t place = 0; place < seen_.size(); ++place) {
+  Reindex(0, std::nullopt);
+}
+
+// Places before `from` are as they were, but for `parent` and the objects above it,
+// whose subtrees hold what changed; from `from` on, everything is counted again.
+void StateDigest::Reindex(std::size_t from, std::optional<std::size_t> parent) {
+  std::vector<std::size_t>& open = open_; // places whose subtree has not ended
+  open.clear();
+  if (parent) {
+    open.push_back(*parent);
+    for (std::size_t place = *parent, depth = seen_[*parent].depth; place-- > 0 && depth > 0;)
+      if (seen_[place].depth < depth) {
+        open.push_back(place);
+        depth = seen_[place].depth;
+      }
+    std::reverse(open.begin(), open.end());
+  }
+  std::erase_if(actors_, [from](std::uint32_t place) { return place >= from; });
+  std::uint32_t item = from == 0 ? 0 : seen_[from - 1].item + seen_[from - 1].items;
+  for (std::size_t place = from; place < seen_.size(); ++place) {
     Seen& seen = seen_[place];
     while (!open.empty() && seen_[open.back()].depth >= seen.depth) {
       seen_[open.back()].end = static_cast<std::uint32_t>(place);

@@ -5,7 +5,7 @@
 //
 // Items, in this order (values have no spaces; positions in world units):
 // - every object, depth first in scene order: "<path>/object" = "<active>@x,y,z",
-//   active 1 or 0 (its own switch), its position rounded to 1 mm; a path is the
+//   active 1 or 0 (its own switch), its position in whole millimetres; a path is the
 //   names from the root, "#k" after a name that a sibling before it shares. The
 //   position is the local one: where a child is follows from where its parents
 //   are, and a customer who walks then changes one item, not one for every part
@@ -108,6 +108,7 @@ private:
   // keeping each child found as it was.
   void Splice(engine::World& world, const engine::SceneObject* parent);
   void Reindex();
+  void Reindex(std::size_t from, std::optional<std::size_t> parent);
   // Whether `seen`, whose first item is `item`, is `object` as the last take found
   // it, under the same name.
   bool Same(const Seen& seen, std::size_t item, const engine::SceneObject& object, int before);
@@ -125,6 +126,7 @@ private:
   engine::ChangeJournal::Changes changes_;
   const engine::World* world_ = nullptr; // the world of the last take
   Walked walked_;                        // scratch
+  std::vector<std::size_t> open_;        // scratch
   std::string value_;                    // scratch
 };
 

@@ -102,6 +102,7 @@ Component& SceneObject::Attach(std::unique_ptr<Component> component, const Compo
   attached.type_ = &type;
   attached.slot_ = HandleTable::Global().Acquire(&attached);
   components_.push_back(std::move(component));
+  componentTypes_.push_back(&type);
   ChangeJournal::Reshaped(*world_, parent_);
   if (activeInScene_) world_->Enter(attached);
   return attached;

@@ -171,6 +171,9 @@ private:
   SceneObject* parent_ = nullptr;
   std::vector<std::unique_ptr<SceneObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  // Each component's type, beside it: a search by type reads this one array and
+  // touches a component only when its type answers.
+  std::vector<const ComponentType*> componentTypes_;
 };
 
 template <class T, class... Args>
@@ -189,15 +192,17 @@ T* SceneObject::As(Component& component) {
 
 template <class T>
 T* SceneObject::GetComponent() const {
-  for (const auto& component : components_)
-    if (auto* typed = As<T>(*component); typed != nullptr && !component->removed_) return typed;
+  for (std::size_t i = 0; i < components_.size(); ++i)
+    if (componentTypes_[i]->IsA<T>(*components_[i]) && !components_[i]->removed_)
+      return static_cast<T*>(components_[i].get());
   return nullptr;
 }
 
 template <class T>
 void SceneObject::GetComponents(std::vector<T*>& out) const {
-  for (const auto& component : components_)
-    if (auto* typed = As<T>(*component); typed != nullptr && !component->removed_) out.push_back(typed);
+  for (std::size_t i = 0; i < components_.size(); ++i)
+    if (componentTypes_[i]->IsA<T>(*components_[i]) && !components_[i]->removed_)
+      out.push_back(static_cast<T*>(components_[i].get()));
 }
 
 } // namespace engine

@@ -292,6 +292,8 @@ void World::Dismantle(Component& component) {
   HandleTable::Global().Release(component.slot_);
   auto& list = component.object_->components_;
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == &component; });
+  auto& types = component.object_->componentTypes_;
+  types.erase(types.begin() + (it - list.begin()));
   deadComponents_.push_back(std::move(*it));
   list.erase(it);
   ChangeJournal::Reshaped(*this, component.object_->parent_);

@@ -30,6 +30,11 @@ std::uint64_t MixText(std::uint64_t hash, std::string_view text) {
   return Mix(hash, word(at, size - at) ^ (static_cast<std::uint64_t>(size) << 56));
 }
 
+// One item's share of the hash: its own hash, at its place.
+std::uint64_t Term(std::size_t index, std::uint64_t hash) {
+  return Mix(Mix(kOffset, static_cast<std::uint64_t>(index)), hash);
+}
+
 std::uint64_t HashOf(const DigestItem& item) { return MixText(MixText(kOffset, item.name), item.value); }
 
 std::uint64_t NewId() {
@@ -46,15 +51,20 @@ DigestList::DigestList(std::initializer_list<DigestItem> items) : DigestList() {
 }
 
 DigestList::DigestList(const DigestList& other)
-    : items_(other.items_), hashes_(other.hashes_), stamps_(other.stamps_), stamp_(other.stamp_), id_(NewId()),
-      bytes_(other.bytes_), unset_(other.unset_), ops_(other.ops_), opsKeptFrom_(other.opsKeptFrom_) {}
+    : items_(other.items_), hashes_(other.hashes_), stamps_(other.stamps_), sum_(other.sum_), summed_(other.summed_),
+      recent_(other.recent_), recentFrom_(other.recentFrom_), lastOp_(other.lastOp_), stamp_(other.stamp_),
+      id_(NewId()), bytes_(other.bytes_), unset_(other.unset_), ops_(other.ops_), opsKeptFrom_(other.opsKeptFrom_) {}
 
 DigestList& DigestList::operator=(const DigestList& other) {
   if (this != &other) {
     items_ = other.items_;
     hashes_ = other.hashes_;
     stamps_ = other.stamps_;
-    hashedAt_ = ~0ULL;
+    sum_ = other.sum_;
+    summed_ = other.summed_;
+    recent_ = other.recent_;
+    recentFrom_ = other.recentFrom_;
+    lastOp_ = other.lastOp_;
     stamp_ = other.stamp_;
     bytes_ = other.bytes_;
     unset_ = other.unset_;
@@ -133,11 +143,13 @@ void DigestList::Truncate(std::size_t count) {
 }
 
 void DigestList::Note(bool insert, std::size_t index, std::size_t count) {
+  summed_ = false;
   if (ops_.size() == kMaxOps) {
     opsKeptFrom_ = stamp_;
     ops_.clear();
   }
   ops_.push_back({insert, index, count, ++stamp_});
+  lastOp_ = stamp_;
 }
 
 const std::vector<DigestList::Op>* DigestList::OpsSince(std::uint64_t since) const {
@@ -146,17 +158,35 @@ const std::vector<DigestList::Op>* DigestList::OpsSince(std::uint64_t since) con
 
 void DigestList::Changed(std::size_t index) {
   if (stamps_[index] == 0) --unset_;
-  hashes_[index] = HashOf(items_[index]);
+  const std::uint64_t hash = HashOf(items_[index]);
+  if (summed_) sum_ += Term(index, hash) - Term(index, hashes_[index]);
+  hashes_[index] = hash;
   stamps_[index] = ++stamp_;
+  static constexpr std::size_t kMaxRecent = 8192;
+  if (recent_.size() == kMaxRecent) {
+    recent_.clear();
+    recentFrom_ = stamp_ - 1;
+  }
+  recent_.emplace_back(stamp_, index);
+}
+
+bool DigestList::ChangedSince(std::uint64_t since, std::vector<std::size_t>& indices) const {
+  indices.clear();
+  if (since < lastOp_ || since < recentFrom_) return false;
+  // An item changed twice is listed by its last change only: its stamp is that one's.
+  for (auto it = recent_.rbegin(); it != recent_.rend() && it->first > since; ++it)
+    if (stamps_[it->second] == it->first) indices.push_back(it->second);
+  std::sort(indices.begin(), indices.end());
+  return true;
 }
 
 std::uint64_t DigestList::Hash() const {
-  if (hashedAt_ == stamp_) return hash_;
-  std::uint64_t hash = kOffset;
-  for (const std::uint64_t item : hashes_) hash = Mix(hash, item);
-  hash_ = Mix(hash, items_.size());
-  hashedAt_ = stamp_;
-  return hash_;
+  if (!summed_) {
+    sum_ = 0;
+    for (std::size_t i = 0; i < hashes_.size(); ++i) sum_ += Term(i, hashes_[i]);
+    summed_ = true;
+  }
+  return Mix(sum_ ^ kOffset, items_.size());
 }
 
 bool DigestList::operator==(const DigestList& other) const { return items_ == other.items_; }

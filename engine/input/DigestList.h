@@ -22,6 +22,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -79,6 +80,10 @@ public:
   // after its last change.
   std::uint64_t Stamp() const { return stamp_; }
   std::uint64_t StampOf(std::size_t index) const { return stamps_[index]; }
+  // The items whose stamps are newer than `since`, ascending, without looking at
+  // every item; false when the list no longer knows (items were inserted or erased
+  // since, or too many changes ago): then look at every stamp.
+  bool ChangedSince(std::uint64_t since, std::vector<std::size_t>& indices) const;
   std::uint64_t Hash() const;
   // The bytes of every name and value together.
   std::size_t Bytes() const { return bytes_; }
@@ -93,8 +98,13 @@ private:
   std::vector<DigestItem> items_;
   std::vector<std::uint64_t> hashes_; // each item's own
   std::vector<std::uint64_t> stamps_; // 0: made room for, not set yet
-  mutable std::uint64_t hash_ = 0;    // Hash() as of stamp hashedAt_
-  mutable std::uint64_t hashedAt_ = ~0ULL;
+  // The hash is a sum of one term per item, its place and its own hash, so that a
+  // changed item changes one term; an insert or erase moves places and has it summed again.
+  mutable std::uint64_t sum_ = 0;
+  mutable bool summed_ = false;
+  std::vector<std::pair<std::uint64_t, std::size_t>> recent_; // stamp and item of each change
+  std::uint64_t recentFrom_ = 0;                              // recent_ holds every change after this stamp
+  std::uint64_t lastOp_ = 0;                                  // the stamp of the last insert or erase
   std::uint64_t stamp_ = 0;
   std::uint64_t id_;
   std::size_t bytes_ = 0;

@@ -153,7 +153,9 @@ void RecordWriter::Frame(float seconds) {
   pending_ += line_;
   pending_ += '\n';
   line_.clear();
-  if (++frames_ % kFlushFrames == 0) Flush();
+  if (++frames_ % kFlushFrames == 0 &&
+      std::chrono::steady_clock::now() - flushedAt_ >= std::chrono::duration<double>(flushSeconds_))
+    Flush();
 }
 
 void RecordWriter::Digest(std::uint64_t frame, double gameSeconds, const DigestList& items) {
@@ -191,8 +193,7 @@ void RecordWriter::Digest(std::uint64_t frame, double gameSeconds, const DigestL
     }
     if (pending) op(pending->insert ? '+' : '-', pending->index, pending->count);
   }
-  for (std::size_t i = 0; i < items.Size(); ++i) {
-    if (items.StampOf(i) <= since) continue;
+  const auto item = [&](std::size_t i) {
     lines_ += "i ";
     AppendInt(lines_, i);
     lines_ += ' ';
@@ -201,6 +202,12 @@ void RecordWriter::Digest(std::uint64_t frame, double gameSeconds, const DigestL
     lines_ += items[i].name;
     lines_ += '\n';
     ++count;
+  };
+  if (ops != nullptr && items.ChangedSince(since, changed_)) {
+    for (const std::size_t i : changed_) item(i);
+  } else {
+    for (std::size_t i = 0; i < items.Size(); ++i)
+      if (items.StampOf(i) > since) item(i);
   }
   text_.clear();
   fmt::format_to(std::back_inserter(text_), "d {} {} {:016x} {} {}\n", frame, gameSeconds, items.Hash(), items.Size(),
@@ -210,7 +217,6 @@ void RecordWriter::Digest(std::uint64_t frame, double gameSeconds, const DigestL
   listWritten_ = items.Id();
   stampWritten_ = items.Stamp();
   sizeWritten_ = items.Size();
-  Flush();
 }
 
 void RecordWriter::Close() {
@@ -225,6 +231,7 @@ void RecordWriter::Flush() {
   out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
   pending_.clear();
   out_.flush();
+  flushedAt_ = std::chrono::steady_clock::now();
   if (!out_ && error_.empty()) error_ = fmt::format("record: writing {} failed", path_);
 }
 

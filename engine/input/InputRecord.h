@@ -32,11 +32,11 @@
 //   f 0.016666668 pd:360:640 td:1:360:640
 //   d 600 10 7f3e22b90c41a5d8 2 3
 //   + 0 2
-//   i 0 1@0.000,0.000,0.000 Shop/object
-//   i 1 1@0.250,0.000,1.250 Shop/Assistant/object
+//   i 0 1@0,0,0 Shop/object
+//   i 1 1@250,0,1250 Shop/Assistant/object
 //   f 0.016666668
 //   d 601 10.016666 81c0d4e2a9f3b770 2 1
-//   i 1 1@0.262,0.000,1.250 Shop/Assistant/object
+//   i 1 1@262,0,1250 Shop/Assistant/object
 //   end 602
 //
 // `start` holds the progress the game started from, for a person to read; `file`
@@ -58,8 +58,15 @@
 // `end` marks a record closed on purpose; one without it was cut short (a crash, a
 // kill).
 //
-// Writing flushes every kFlushFrames frames, at every digest and at the close: a
-// process killed or crashed loses at most the last kFlushFrames - 1 frames.
+// Writing hands what it holds to the file every kFlushFrames frames, unless it did
+// so less than kFlushSeconds of wall time before, and at the close. A game played at
+// a window's pace (60 frames take a second) loses at most its last kFlushFrames - 1
+// frames to a kill or a crash; one played headless faster than that loses at most
+// its last kFlushSeconds. The wall time only paces the writes: what is written is
+// the same whenever it is written, and the game never sees it. (Each write is a
+// call into the system that costs, on these machines, about as much as a few frames:
+// one every 60 of a headless game running a thousand times faster than real time
+// made recording cost several per cent of its frames.)
 //
 // Reading refuses, with the line and what was expected, anything outside the
 // format: a line past kMaxLineBytes, a frame with more than kMaxEventsPerFrame
@@ -67,6 +74,7 @@
 // digest with more than kMaxDigestItems items or kMaxDigestBytes of names and
 // values. Memory stays bounded by one line and one digest.
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -121,6 +129,7 @@ struct RecordedDigest {
 class RecordWriter {
 public:
   static constexpr std::uint64_t kFlushFrames = 60;
+  static constexpr double kFlushSeconds = 0.1;
 
   // False, with Error() saying why, when the file cannot be made.
   bool Open(const std::string& path, const RecordHeader& header);
@@ -140,23 +149,28 @@ public:
   void Close();
 
   std::uint64_t Frames() const { return frames_; }
+  // Wall seconds between writes to the file; 0 writes every kFlushFrames frames. [Limit: >= 0]
+  void SetFlushSeconds(double seconds) { flushSeconds_ = seconds; }
 
 private:
   void Flush();
 
   std::ofstream out_;
-  std::string line_;  // the coming frame's events, written with its seconds
+  std::string line_;    // the coming frame's events, written with its seconds
   std::string pending_; // what is written and not yet handed to the file
   std::string text_;    // a digest's lines, kept from one digest to the next
-  std::string shown_; // the last frame's seconds as written, and its float
+  std::string shown_;   // the last frame's seconds as written, and its float
   float shownSeconds_ = -1.0F;
-  std::string lines_; // a digest's item lines
-  std::uint64_t listWritten_ = 0; // the DigestList last written, its stamp and size then
+  std::string lines_;                // a digest's item lines
+  std::vector<std::size_t> changed_; // the items a digest gives
+  std::uint64_t listWritten_ = 0;    // the DigestList last written, its stamp and size then
   std::uint64_t stampWritten_ = 0;
   std::size_t sizeWritten_ = 0;
   std::string error_;
   std::string path_;
   std::uint64_t frames_ = 0;
+  double flushSeconds_ = kFlushSeconds;
+  std::chrono::steady_clock::time_point flushedAt_{};
 };
 
 class RecordReader {

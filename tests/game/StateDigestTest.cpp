@@ -79,18 +79,18 @@ TEST_F(StateDigestTest, ItemsNameEachObjectByPathAndHoldTheGamesState) {
   world.CreateObject("Probe").SetActive(false);
   moved.SetLocalPosition({1.2344F, -0.0004F, -2.5F});
   digest.Take(world);
-  EXPECT_EQ(ValueOf(items, "Probe/object"), "1@1.234,0.000,-2.500");
-  EXPECT_EQ(ValueOf(items, "Probe#1/object"), "0@0.000,0.000,0.000");
+  EXPECT_EQ(ValueOf(items, "Probe/object"), "1@1234,0,-2500");
+  EXPECT_EQ(ValueOf(items, "Probe#1/object"), "0@0,0,0");
   moved.SetLocalPosition({std::numeric_limits<float>::infinity(), 2e12F, -0.0015F});
   digest.Take(world);
-  EXPECT_EQ(ValueOf(items, "Probe/object"), "1@inf,2000000000000,-0.002");
+  EXPECT_EQ(ValueOf(items, "Probe/object"), "1@inf,2000000000000,-2");
 
   const std::size_t before = items.Size();
   world.Remove(moved);
   Frames(1);
   digest.Take(world);
   EXPECT_EQ(items.Size(), before - 1) << "a kept list shrinks with the world";
-  EXPECT_EQ(ValueOf(items, "Probe/object"), "0@0.000,0.000,0.000");
+  EXPECT_EQ(ValueOf(items, "Probe/object"), "0@0,0,0");
 }
 
 // A digest kept from one take to the next, which makes text only for what changed,

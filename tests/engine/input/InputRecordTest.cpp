@@ -77,6 +77,9 @@ TEST_F(InputRecordTest, AGameWrittenDownReadsBackExactly) {
     writer.Digest(3, 0.05, items);
     items.Truncate(1);
     writer.Digest(3, 0.05, items);
+    items.SetValue(0, "4");
+    items.SetValue(0, "5"); // changed twice, given once
+    writer.Digest(3, 0.05, items);
     writer.Close();
     EXPECT_EQ(writer.Error(), "");
   }
@@ -133,13 +136,15 @@ TEST_F(InputRecordTest, AGameWrittenDownReadsBackExactly) {
             DigestList({firstItems[0], {"Player/position", "0.002,-2.500,3.000"}, {"Player/flags", "010"}}));
   ASSERT_TRUE(reader.Next()) << reader.Error();
   EXPECT_EQ(reader.Digest().items, DigestList({firstItems[0]}));
+  ASSERT_TRUE(reader.Next()) << reader.Error();
+  EXPECT_EQ(reader.Digest().items, DigestList({{firstItems[0].name, "5"}}));
   EXPECT_THAT(
       ReadAll(path),
       HasSubstr(fmt::format(
           "d 3 0.05 {:016x} 3 3\n+ 2 1\ni 1 0.002,-2.500,3.000 Player/position\n"
-          "i 2 010 Player/flags\nd 3 0.05 {:016x} 1 1\n- 1 2\nend 3",
+          "i 2 010 Player/flags\nd 3 0.05 {:016x} 1 1\n- 1 2\nd 3 0.05 {:016x} 1 1\ni 0 5 Customer 2/status\nend 3",
           DigestList({firstItems[0], {"Player/position", "0.002,-2.500,3.000"}, {"Player/flags", "010"}}).Hash(),
-          DigestList({firstItems[0]}).Hash())));
+          DigestList({firstItems[0]}).Hash(), DigestList({{firstItems[0].name, "5"}}).Hash())));
 
   EXPECT_FALSE(reader.Next());
   EXPECT_TRUE(reader.Ended());
@@ -154,6 +159,7 @@ TEST_F(InputRecordTest, AKilledGameLeavesEveryFrameUpToTheLastFlush) {
   std::string atKill;
   {
     RecordWriter writer;
+    writer.SetFlushSeconds(0.0); // as a game at a window's pace, whose 60 frames take a second
     ASSERT_TRUE(writer.Open(path, SomeHeader()));
     for (std::uint64_t frame = 0; frame < frames; ++frame) writer.Frame(0.25F);
     atKill = ReadAll(path); // what the disk holds when the process dies here
