@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstring>
 #include <cassert>
 
 namespace engine {
@@ -23,7 +25,11 @@ std::uint64_t MixText(std::uint64_t hash, std::string_view text) {
   std::size_t at = 0;
   const auto word = [bytes](std::size_t from, std::size_t count) {
     std::uint64_t value = 0;
-    for (std::size_t i = 0; i < count; ++i) value |= static_cast<std::uint64_t>(bytes[from + i]) << (8 * i);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&value, bytes + from, count);
+    } else {
+      for (std::size_t i = 0; i < count; ++i) value |= static_cast<std::uint64_t>(bytes[from + i]) << (8 * i);
+    }
     return value;
   };
   for (; at + 8 <= size; at += 8) hash = Mix(hash, word(at, 8));
