@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <cstring>
 #include <cassert>
+#include <cstring>
 
 namespace engine {
 namespace {
@@ -50,35 +50,10 @@ std::uint64_t NewId() {
 
 } // namespace
 
-DigestList::DigestList() : id_(NewId()) {}
+DigestList::ListId::ListId() : value(NewId()) {}
 
-DigestList::DigestList(std::initializer_list<DigestItem> items) : DigestList() {
+DigestList::DigestList(std::initializer_list<DigestItem> items) {
   for (const DigestItem& item : items) Set(Size(), item.name, item.value);
-}
-
-DigestList::DigestList(const DigestList& other)
-    : items_(other.items_), hashes_(other.hashes_), stamps_(other.stamps_), sum_(other.sum_), summed_(other.summed_),
-      recent_(other.recent_), recentFrom_(other.recentFrom_), lastOp_(other.lastOp_), stamp_(other.stamp_),
-      id_(NewId()), bytes_(other.bytes_), unset_(other.unset_), ops_(other.ops_), opsKeptFrom_(other.opsKeptFrom_) {}
-
-DigestList& DigestList::operator=(const DigestList& other) {
-  if (this != &other) {
-    items_ = other.items_;
-    hashes_ = other.hashes_;
-    stamps_ = other.stamps_;
-    sum_ = other.sum_;
-    summed_ = other.summed_;
-    recent_ = other.recent_;
-    recentFrom_ = other.recentFrom_;
-    lastOp_ = other.lastOp_;
-    stamp_ = other.stamp_;
-    bytes_ = other.bytes_;
-    unset_ = other.unset_;
-    ops_ = other.ops_;
-    opsKeptFrom_ = other.opsKeptFrom_;
-    id_ = NewId();
-  }
-  return *this;
 }
 
 const std::string* DigestList::Find(std::string_view name) const {

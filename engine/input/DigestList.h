@@ -35,16 +35,12 @@ struct DigestItem {
 
 class DigestList {
 public:
-  DigestList();
+  DigestList() = default;
   DigestList(std::initializer_list<DigestItem> items);
-  // A copy is another list: a writer that wrote the one writes all of the other.
-  DigestList(const DigestList& other);
-  DigestList& operator=(const DigestList& other);
-  DigestList(DigestList&&) noexcept = default;
-  DigestList& operator=(DigestList&&) noexcept = default;
 
-  // Tells lists apart, so that stamps are compared only within one list.
-  std::uint64_t Id() const { return id_; }
+  // Tells lists apart, so that stamps are compared only within one list. A copy is
+  // another list: a writer that wrote the one writes all of the other.
+  std::uint64_t Id() const { return id_.value; }
 
   std::size_t Size() const { return items_.size(); }
   const DigestItem& operator[](std::size_t index) const { return items_[index]; }
@@ -106,7 +102,18 @@ private:
   std::uint64_t recentFrom_ = 0;                              // recent_ holds every change after this stamp
   std::uint64_t lastOp_ = 0;                                  // the stamp of the last insert or erase
   std::uint64_t stamp_ = 0;
-  std::uint64_t id_;
+  // A new number for every list made or copied; a move keeps it.
+  struct ListId {
+    ListId();
+    ListId(const ListId& /*other*/) : ListId() {}
+    ListId& operator=(const ListId& /*other*/) {
+      *this = ListId();
+      return *this;
+    }
+    ListId(ListId&&) noexcept = default;
+    ListId& operator=(ListId&&) noexcept = default;
+    std::uint64_t value;
+  } id_;
   std::size_t bytes_ = 0;
   std::size_t unset_ = 0;
   std::vector<Op> ops_;
