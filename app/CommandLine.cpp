@@ -114,6 +114,11 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
       cli.add_option("--levels", options.levels, "Levels the bot plays in a row (in a window: then it closes)")
           ->check(WholeNumberIn(1, 1000, "a whole number of levels from 1 to 1000"))
           ->needs(autoplay);
+  cli.add_option("--layout", options.layout,
+                 "For balancing: the headless bot starts at this layout, whatever the progress says")
+      ->check(WholeNumberIn(1, 1000, "a layout number from 1 to 1000"))
+      ->needs(autoplay)
+      ->needs(headless);
   cli.add_option("--skill", options.skill, "The bot's skill: 0 careless, 1 the best a person plays")
       ->check(NumberIn(0.0, 1.0, "a skill from 0 to 1"))
       ->needs(autoplay);

@@ -26,6 +26,7 @@ struct Options {
   bool headless = false;
   bool validate = false;
   bool autoplay = false;
+  std::int32_t layout = 0; // --layout: the headless bot starts at this layout; 0: where the progress says
   glm::ivec2 window{720, 1280};
   bool windowGiven = false;     // --window given
   bool windowSizeGiven = false; // with a size

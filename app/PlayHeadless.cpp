@@ -20,6 +20,7 @@
 #include "engine/persist/Preferences.h"
 #include "engine/platform/HeadlessBackend.h"
 #include "game/GameData.h"
+#include "game/GameManager.h"
 #include "game/SaveData.h"
 #include "game/SaveFile.h"
 
@@ -66,9 +67,18 @@ int Autoplay(Session& session, const Options& options) {
 int RunHeadless(const Options& options) {
   Session session(options);
   if (!session.Ready()) return 2;
+  // Before the record takes the files the game starts from: the layout is among them.
+  if (options.layout > 0 && !game::SaveData::StartAtLevel(options.layout)) return 1;
   if (!session.StartRecording()) return 1;
   engine::World& world = session.World();
   if (!world.LoadSceneNow(options.scene)) return 2;
+  if (options.layout > 0) {
+    const game::GameManager* manager = game::GameManager::Instance.Get();
+    if (manager == nullptr || manager->CurrentLevel != options.layout) {
+      engine::log::Error(fmt::format("autoplay: scene '{}' has no layout {}", options.scene, options.layout));
+      return 2;
+    }
+  }
   if (options.autoplay) return Autoplay(session, options);
 
   const engine::FixedStepRunner timing(world, options.step);

@@ -142,11 +142,7 @@ void Monkey::ChooseLayout() {
   std::uniform_int_distribution<std::size_t> pick(0, candidates.size() - 1);
   const std::int32_t layout = candidates[pick(random_)];
   // The rest of the progress as the game left it: only the level is another install's.
-  const std::string path = game::SaveData::FilePath();
-  const game::SaveFile::Inspection seen = game::SaveFile::Inspect(path);
-  game::GameData progress = seen.state == game::SaveFile::FileState::Good ? seen.data : game::GameData{};
-  progress.CurrentLevel = layout;
-  if (game::SaveFile(path).Save(progress)) ++ownSaves_;
+  if (game::SaveData::StartAtLevel(layout)) ++ownSaves_;
 }
 
 void Monkey::Gesture(const ShopView& view) {

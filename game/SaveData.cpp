@@ -4,6 +4,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/persist/DataFolder.h"
+#include "engine/persist/Preferences.h"
 #include "game/GameManager.h"
 #include "game/SaveFile.h"
 
@@ -23,6 +24,15 @@ SaveFile& GameSaveFile() {
 } // namespace
 
 std::string SaveData::FilePath() { return engine::DataFolder().string() + "/Common.gamedata_1"; }
+
+bool SaveData::StartAtLevel(std::int32_t level) {
+  const std::string path = FilePath();
+  const SaveFile::Inspection seen = SaveFile::Inspect(path);
+  GameData progress = seen.state == SaveFile::FileState::Good ? seen.data : GameData{};
+  progress.CurrentLevel = level;
+  engine::prefs::SetInt("GameDataAvailable_1", 1);
+  return SaveFile(path).Save(progress);
+}
 
 void SaveData::SaveGameData(const GameManager& gm) {
   GameData data;

@@ -2,6 +2,7 @@
 // SaveData: the game's reading and writing of its progress file,
 // "<data folder>/Common.gamedata_1".
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,6 +23,10 @@ public:
   // and replaced by the defaults through GameManager::Instance first. Nothing
   // when no progress can be had (defaults could not be written).
   static std::optional<GameData> LoadData();
+  // Writes the progress with `level` as the level played next, the rest as the file
+  // has it (the first run's when it has none), for a tool that plays a chosen
+  // layout. False, having said why, when it cannot be written.
+  static bool StartAtLevel(std::int32_t level);
 
   static std::string FilePath();
 };
