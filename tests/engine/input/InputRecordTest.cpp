@@ -172,6 +172,17 @@ TEST_F(InputRecordTest, AKilledGameLeavesEveryFrameUpToTheLastFlush) {
   EXPECT_FALSE(reader.Ended());
   EXPECT_TRUE(reader.BrokeOff());
   EXPECT_THAT(reader.Error(), HasSubstr("breaks off after frame 120, with no 'end' line"));
+
+  // A game far faster than a window's writes no oftener than its wall seconds allow.
+  RecordWriter fast;
+  fast.SetFlushSeconds(3600.0);
+  ASSERT_TRUE(fast.Open(path, SomeHeader()));
+  for (std::uint64_t frame = 0; frame < frames; ++frame) fast.Frame(0.25F);
+  RecordReader held;
+  ASSERT_TRUE(held.OpenBytes(ReadAll(path), "fast.rec")) << held.Error();
+  while (held.Next()) {
+  }
+  EXPECT_EQ(held.Frames(), 0U) << "only the header is in the file before the hour is up";
 }
 
 const char* const kGood = "shoeshop-record 2\nbuild b\ncontent c\nseed 5\nscene Game\nwindow 0x0\nstart Sound=1\n"
