@@ -167,6 +167,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
   cli.add_option("--data-dir", options.dataDir,
                  "Where progress and settings are kept (default: the user's data folder)");
   cli.add_flag("--validate", options.validate, "Check every scene and template file of the content folder, then exit");
+  cli.add_flag("--version", options.version, "Print the build and the content folder's digest, then exit");
   CLI::Option* record =
       cli.add_option("--record", options.record,
                      "Write the game to this file as it is played (frame times, input, digests of the world), to "

@@ -4,6 +4,7 @@
 // options pass, so a reader finds a command by its name:
 //
 //   save       Save.cpp          `shoeshop save show|reset`: the saved progress
+//   version    Validate.cpp      `--version`: the build and the content it would play
 //   validate   Validate.cpp      `--validate`: every file of the content folder
 //   replay     Replay.cpp        `--replay FILE`: a recorded game played again
 //   screenshot Screenshot.cpp    `--screenshot FILE.png`: one frame drawn offscreen
@@ -23,6 +24,7 @@
 namespace app {
 
 int RunSave(const Options& options);
+int RunVersion(const Options& options);
 int RunValidate(const Options& options);
 int RunReplay(const Options& options);
 int RunScreenshot(const Options& options);
@@ -38,6 +40,7 @@ struct Command {
 
 inline constexpr Command kCommands[] = {
     {"save", [](const Options& o) { return !o.save.empty(); }, RunSave},
+    {"version", [](const Options& o) { return o.version; }, RunVersion},
     {"validate", [](const Options& o) { return o.validate; }, RunValidate},
     {"replay", [](const Options& o) { return !o.replay.empty(); }, RunReplay},
     {"screenshot", [](const Options& o) { return !o.screenshot.empty(); }, RunScreenshot},

@@ -25,6 +25,7 @@ struct Options {
   double skill = 1.0;
   bool headless = false;
   bool validate = false;
+  bool version = false;
   bool autoplay = false;
   std::int32_t layout = 0; // --layout: the headless bot starts at this layout; 0: where the progress says
   glm::ivec2 window{720, 1280};

@@ -34,7 +34,7 @@ int Autoplay(Session& session, const Options& options) {
   bot::Autoplayer player({.skill = options.skill, .seed = options.seed, .step = options.step});
   bot::LevelRecorder recorder;
   // The first level is counted from its load, before its first frame, as every later one is.
-  (void)recorder.AfterFrame(world, 0);
+  (void)recorder.AfterFrame(world, player);
   std::int32_t finished = 0;
   while (finished < options.levels) {
     const std::uint64_t tapsBefore = player.TapCount();
@@ -46,8 +46,7 @@ int Autoplay(Session& session, const Options& options) {
     }
     world.Frame(options.step);
     session.AfterFrame();
-    if (const std::optional<bot::LevelResult> level =
-            recorder.AfterFrame(world, player.TapCount(), player.HeldUpCount())) {
+    if (const std::optional<bot::LevelResult> level = recorder.AfterFrame(world, player)) {
       std::cout << level->Json() << std::endl;
       ++finished;
     }

@@ -23,7 +23,7 @@ int PlayInWindow(Session& session, engine::desktop::DesktopBackend& backend, con
   bot::LevelRecorder recorder;
   if (options.autoplay) {
     player.emplace(bot::Autoplayer::Settings{.skill = options.skill, .seed = options.seed, .step = options.step});
-    (void)recorder.AfterFrame(world, 0);
+    (void)recorder.AfterFrame(world, *player);
   }
   double played = 0.0;
   std::int32_t finished = 0;
@@ -34,8 +34,7 @@ int PlayInWindow(Session& session, engine::desktop::DesktopBackend& backend, con
     backend.Present(world);
     played += backend.FrameSeconds();
     if (player)
-      if (const std::optional<bot::LevelResult> level =
-              recorder.AfterFrame(world, player->TapCount(), player->HeldUpCount())) {
+      if (const std::optional<bot::LevelResult> level = recorder.AfterFrame(world, *player)) {
         std::cout << level->Json() << std::endl;
         if (options.levelsGiven && ++finished >= options.levels) break;
       }

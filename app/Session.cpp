@@ -80,7 +80,7 @@ std::string ContentDigestOf(const engine::content::ContentFolder& content) {
   return digest.value_or("unknown");
 }
 
-Session::Session(const Options& options, std::optional<std::string> dataDir) : options_(options) {
+Session::Session(const Options& options, std::optional<std::string> dataDir) : options_(options), draws_(options.seed) {
   const std::optional<std::filesystem::path> root = LocateContent(options);
   if (!root || !UseDataFolder(dataDir.value_or(options.dataDir))) return;
   content_ = std::make_unique<engine::content::ContentFolder>(*root);
@@ -88,6 +88,7 @@ Session::Session(const Options& options, std::optional<std::string> dataDir) : o
   world_.Scenes().AddSource(*content_);
   StartAnalytics(*content_, world_, analytics_);
   stages_.AddTo(world_);
+  world_.AddStage(engine::StageSlot::Input, draws_);
   ready_ = true;
 }
 

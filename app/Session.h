@@ -30,6 +30,7 @@
 #include "engine/input/InputRecord.h"
 #include "engine/platform/EngineStages.h"
 #include "game/GameRecorder.h"
+#include "game/LevelDraws.h"
 
 namespace app {
 
@@ -69,6 +70,7 @@ private:
   std::unique_ptr<engine::content::ContentFolder> content_;
   // Before the world: its scene's colliders and agents leave these stages as it goes.
   engine::EngineStages stages_;
+  game::LevelDraws draws_;
   engine::World world_;
   engine::analytics::ServicesStage analytics_;
   game::GameRecorder recorder_;

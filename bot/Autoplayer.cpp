@@ -6,6 +6,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/core/Random.h"
 #include "engine/core/World.h"
 
 namespace bot {
@@ -36,6 +37,12 @@ const CustomerView* Named(const ShopView& view, const std::string& name) {
 Autoplayer::Autoplayer(Settings settings) : settings_(settings), random_(settings.seed) {
   settings_.skill = std::clamp(std::isnan(settings_.skill) ? 0.0 : settings_.skill, 0.0, 1.0);
   if (!(settings_.step > 0.0F)) settings_.step = 1.0F / 60.0F;
+}
+
+void Autoplayer::StartLevel(std::int32_t layout) {
+  const std::uint64_t tries = starts_[layout]++;
+  random_.seed(
+      engine::Random::Branch(engine::Random::Branch(settings_.seed, static_cast<std::uint64_t>(layout)), tries));
 }
 
 void Autoplayer::BeforeFrame(const engine::World& world, engine::InputState& input) {
@@ -73,6 +80,7 @@ void Autoplayer::Forget() {
   packedSeen_ = {};
   packedSince_ = {};
   seen_ = {};
+  lastOrder_ = 1;
 }
 
 void Autoplayer::Watch(const ShopView& view) {

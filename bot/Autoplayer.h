@@ -69,6 +69,13 @@ public:
 
   explicit Autoplayer(Settings settings);
 
+  // Draws this level's mistakes and delays afresh from the seed, the layout and how
+  // often this layout was started before, so that a level plays the same whether
+  // it is reached by playing the levels before it or started directly, and a
+  // retry is a new try. Call when a level has loaded, before its first frame is
+  // read (LevelRecorder::AfterFrame does).
+  void StartLevel(std::int32_t layout);
+
   // Reads the screen and queues this frame's touches; call once before each frame.
   void BeforeFrame(const engine::World& world, engine::InputState& input);
 
@@ -109,6 +116,7 @@ private:
 
   Settings settings_;
   std::mt19937_64 random_;
+  std::map<std::int32_t, std::uint64_t> starts_; // times each layout was started
   std::vector<Tap> taps_;
   engine::ScriptedInput gesture_;
   std::uint64_t frame_ = 0;

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "bot/Autoplayer.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "game/GameManager.h"
@@ -25,13 +26,15 @@ bool PageShown(const engine::World& world, std::string_view page) {
 
 std::string LevelResult::Json() const {
   return fmt::format(R"({{"layout":{},"levelCount":{},"result":"{}","served":{},"angry":{},"cash":{},)"
-                     R"("target":{},"seconds":{:.3f},"taps":{},"heldUp":{}}})",
-                     layout, levelCount, won ? "won" : "lost", served, angry, cash, target, seconds, taps, heldUp);
+                     R"("target":{},"limit":{:.3f},"seconds":{:.3f},"taps":{},"heldUp":{}}})",
+                     layout, levelCount, won ? "won" : "lost", served, angry, cash, target, limit, seconds, taps,
+                     heldUp);
 }
 
 std::optional<LevelResult> LevelRecorder::AfterFrame(const engine::World& world, std::uint64_t tapsSoFar,
                                                      std::uint64_t heldUpSoFar) {
   const double now = world.GetClock().Time();
+  started_ = false;
   game::GameManager* manager = game::GameManager::Instance.Get();
   if (manager == nullptr) return std::nullopt;
   if (engine::Handle<game::GameManager>(manager) != manager_) {
@@ -45,6 +48,7 @@ std::optional<LevelResult> LevelRecorder::AfterFrame(const engine::World& world,
     tapsAtStart_ = tapsSoFar;
     heldUpAtStart_ = heldUpSoFar;
     reported_ = false;
+    started_ = true;
   }
   if (!decidedAt_ && (game::GameManager::LevelCompletedBool || game::GameManager::LevelFailedBool) && now > startedAt_)
     decidedAt_ = now;
@@ -59,10 +63,17 @@ std::optional<LevelResult> LevelRecorder::AfterFrame(const engine::World& world,
   if (const game::LevelController* level = game::LevelController::Instance.Get()) {
     result.cash = level->TotalCashEarned;
     result.target = level->TargetCash;
+    result.limit = level->TimeLimit();
   }
   result.seconds = decidedAt_.value_or(now) - startedAt_;
   result.taps = tapsSoFar - tapsAtStart_;
   result.heldUp = heldUpSoFar - heldUpAtStart_;
+  return result;
+}
+
+std::optional<LevelResult> LevelRecorder::AfterFrame(const engine::World& world, Autoplayer& player) {
+  std::optional<LevelResult> result = AfterFrame(world, player.TapCount(), player.HeldUpCount());
+  if (started_) player.StartLevel(current_.layout);
   return result;
 }
 

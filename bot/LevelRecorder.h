@@ -7,8 +7,9 @@
 // found held up (Autoplayer::HeldUpCount; 0 in a sound game).
 //
 //   bot::LevelRecorder recorder;
+//   (void)recorder.AfterFrame(world, player); // the level loaded before the first frame
 //   world.Frame(step);
-//   if (auto level = recorder.AfterFrame(world, player.TapCount(), player.HeldUpCount()))
+//   if (auto level = recorder.AfterFrame(world, player))
 //     std::cout << level->Json() << "\n";
 //
 // A level is finished when its result page shows; each scene load is one level.
@@ -28,6 +29,8 @@ class GameManager;
 
 namespace bot {
 
+class Autoplayer;
+
 struct LevelResult {
   std::int32_t layout = 0;     // the layout played (CurrentLevel at its start)
   std::int32_t levelCount = 0; // the level count shown on the HUD at its start
@@ -36,6 +39,7 @@ struct LevelResult {
   std::int32_t angry = 0;
   std::int32_t cash = 0;
   std::int32_t target = 0;
+  double limit = 0.0;   // the level's time limit, seconds, as it started
   double seconds = 0.0; // game seconds from the first frame to the result
   std::uint64_t taps = 0;
   std::uint64_t heldUp = 0;
@@ -49,6 +53,9 @@ public:
   // The level just finished, once, on the frame its result page first shows.
   std::optional<LevelResult> AfterFrame(const engine::World& world, std::uint64_t tapsSoFar,
                                         std::uint64_t heldUpSoFar = 0);
+  // The same, with the player's counts; a level that has just started is
+  // announced to the player (Autoplayer::StartLevel).
+  std::optional<LevelResult> AfterFrame(const engine::World& world, Autoplayer& player);
   // Game seconds since the current level started; 0 before any.
   double SecondsIntoLevel(const engine::World& world) const;
 
@@ -60,6 +67,7 @@ private:
   std::uint64_t tapsAtStart_ = 0;
   std::uint64_t heldUpAtStart_ = 0;
   bool reported_ = false;
+  bool started_ = false; // a new level was found by the last AfterFrame
 };
 
 } // namespace bot

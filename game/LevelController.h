@@ -54,6 +54,8 @@ public:
   // Brings the next customer in now, as each run of the arrival sequence does (a
   // stress test brings a whole layout's customers in at once).
   void BringNextCustomer();
+  // The level's time limit: LevelTimer as the level started.
+  float TimeLimit() const { return timeLimit_; }
 
 private:
   // A level whose outcomes are all in and whose payments have not come by

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when any is missing.
+#   scripts/setup.sh              the build, the game and its tests
+#   scripts/setup.sh --balance    also what scripts/balance.sh draws its report with
 set -euo pipefail
 
 packages=(
@@ -10,6 +12,12 @@ packages=(
   libegl-mesa0 libgl1-mesa-dri libglx-mesa0
   libgtest-dev libgmock-dev libbenchmark-dev
 )
+if [ "${1:-}" = --balance ]; then
+  packages+=(python3 python3-matplotlib)
+elif [ $# -gt 0 ]; then
+  echo "setup: unknown option $1 (known: --balance)" >&2
+  exit 2
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -39,6 +39,17 @@ int Random::Range(int min, int max) {
   return static_cast<int>(static_cast<std::int64_t>(min) + static_cast<std::int64_t>(product >> 32U));
 }
 
+std::uint64_t Random::Branch(std::uint64_t seed, std::uint64_t key) {
+  // SplitMix64's finaliser over both, so that a key one apart changes every bit.
+  const auto mix = [](std::uint64_t x) {
+    x += 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30U)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27U)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31U);
+  };
+  return mix(mix(seed) ^ key);
+}
+
 float Random::Value() { return static_cast<float>(Next() >> 8U) * (1.0F / 16777216.0F); }
 
 } // namespace engine

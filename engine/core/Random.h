@@ -10,7 +10,8 @@ namespace engine {
 
 class Random {
 public:
-  // Restarts the sequence. The game seeds once at start; tests seed in SetUp.
+  // Restarts the sequence. The game seeds at start and at every level
+  // (game/LevelDraws); tests seed in SetUp.
   static void Seed(std::uint64_t seed);
 
   // An integer in [min, max): min included, max excluded. When max <= min the
@@ -19,6 +20,10 @@ public:
 
   // A float in [0, 1).
   static float Value();
+
+  // A seed for a stream of its own, from a seed and a key (a level, a try):
+  // neighbouring seeds and keys give unrelated streams.
+  static std::uint64_t Branch(std::uint64_t seed, std::uint64_t key);
 
 private:
   static std::uint32_t Next();

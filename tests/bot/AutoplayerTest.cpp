@@ -359,13 +359,16 @@ TEST_F(AutoplayerTest, TheRecorderReportsEachLevelOnceAsTheGameDecidedIt) {
   EXPECT_EQ(level.angry, 1);
   EXPECT_EQ(level.cash, 300);
   EXPECT_EQ(level.target, LevelController::Instance->TargetCash);
+  // The limit it started with, not the seconds left at the result.
+  EXPECT_EQ(level.limit, LevelController::Instance->TimeLimit());
+  EXPECT_GT(level.limit, LevelController::Instance->LevelTimer + 9.0);
   // Counted to the frame after the decision, when the recorder first sees it.
   EXPECT_NEAR(level.seconds, decided - started + kStep, 1e-3);
   EXPECT_EQ(level.taps, 5U);
   EXPECT_EQ(level.heldUp, 1U);
   EXPECT_EQ(level.Json(), fmt::format(R"({{"layout":3,"levelCount":3,"result":"won","served":3,"angry":1,"cash":300,)"
-                                      R"("target":{},"seconds":{:.3f},"taps":5,"heldUp":1}})",
-                                      level.target, level.seconds));
+                                      R"("target":{},"limit":{:.3f},"seconds":{:.3f},"taps":5,"heldUp":1}})",
+                                      level.target, level.limit, level.seconds));
 }
 
 } // namespace

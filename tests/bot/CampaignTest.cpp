@@ -35,7 +35,7 @@ TEST_P(Campaign, EveryLayoutIsDecidedInTimeWithNoWalkHeldUpAndTheTutorialWon) {
     ASSERT_TRUE(LevelController::Instance);
     const double limit = LevelController::Instance->LevelTimer;
     bot::LevelRecorder recorder;
-    (void)recorder.AfterFrame(world, player.TapCount(), player.HeldUpCount());
+    (void)recorder.AfterFrame(world, player);
     std::optional<bot::LevelResult> result;
     // The result page shows up to 6 s after the decision.
     const auto frames =
@@ -43,7 +43,7 @@ TEST_P(Campaign, EveryLayoutIsDecidedInTimeWithNoWalkHeldUpAndTheTutorialWon) {
     for (std::uint64_t frame = 0; frame < frames && !result; ++frame) {
       player.BeforeFrame(world, stages.input.State());
       Frames(1);
-      result = recorder.AfterFrame(world, player.TapCount(), player.HeldUpCount());
+      result = recorder.AfterFrame(world, player);
     }
     ASSERT_TRUE(result) << "no result " << kDecidedWithin << " s past the time limit of " << limit << " s";
     EXPECT_EQ(result->layout, layout);
@@ -75,13 +75,13 @@ TEST_P(CoarseFrames, TheTutorialIsWon) {
   const double limit = LevelController::Instance->LevelTimer;
   bot::Autoplayer player({.skill = 1.0, .seed = 3, .step = step});
   bot::LevelRecorder recorder;
-  (void)recorder.AfterFrame(world, player.TapCount(), player.HeldUpCount());
+  (void)recorder.AfterFrame(world, player);
   const engine::FixedStepRunner frames(world, step);
   std::optional<bot::LevelResult> result;
   for (std::uint64_t frame = 0, most = frames.FramesIn(limit + 7.0); frame < most && !result; ++frame) {
     player.BeforeFrame(world, stages.input.State());
     frames.Step();
-    result = recorder.AfterFrame(world, player.TapCount(), player.HeldUpCount());
+    result = recorder.AfterFrame(world, player);
   }
   ASSERT_TRUE(result) << "no result within the time limit of " << limit << " s";
   EXPECT_EQ(result->layout, 1);

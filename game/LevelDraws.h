@@ -1,0 +1,35 @@
+#pragma once
+// LevelDraws: every level draws the game's random numbers (what customers ask for,
+// how props turn, how coins fly) from a stream of its own, seeded by the game's
+// seed, the layout and how often that layout was started before in this run. A
+// level then plays the same whether it is reached by playing the levels before
+// it or started directly (--layout), and a retry is a new try, not a repeat.
+//
+//   game::LevelDraws draws(seed);
+//   world.AddStage(engine::StageSlot::Input, draws); // before the first frame's start steps
+//
+// It reseeds at the Input slot of the first frame of every level, before any
+// start step can draw; the level's objects draw nothing while they are built.
+
+#include <cstdint>
+#include <map>
+
+#include "engine/core/FrameStage.h"
+#include "engine/core/Handle.h"
+
+namespace game {
+
+class GameManager;
+
+class LevelDraws : public engine::FrameStage {
+public:
+  explicit LevelDraws(std::uint64_t seed) : seed_(seed) {}
+  void Step(engine::World& world) override;
+
+private:
+  std::uint64_t seed_;
+  engine::Handle<GameManager> level_;            // the game manager of the level seeded last
+  std::map<std::int32_t, std::uint64_t> starts_; // times each layout was started
+};
+
+} // namespace game
