@@ -80,7 +80,6 @@ void Autoplayer::Forget() {
   packedSeen_ = {};
   packedSince_ = {};
   seen_ = {};
-  lastOrder_ = 1;
 }
 
 void Autoplayer::Watch(const ShopView& view) {

@@ -31,7 +31,10 @@ done
 
 if [ -z "$shoeshop" ]; then
   build="$root/build-release"
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSHOE_TESTS=OFF -DSHOE_BENCHMARKS=OFF >/dev/null
+  # A build folder already there keeps its own settings (a developer's may build the tests too).
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSHOE_TESTS=OFF -DSHOE_BENCHMARKS=OFF >/dev/null
+  fi
   if ! cmake --build "$build" -j "$(nproc)" --target shoeshop >"$build/build.log" 2>&1; then
     cat "$build/build.log" >&2
     exit 1

@@ -51,19 +51,23 @@ SERVE_Z = -4.3  # behind the counter, 0.45 clear of it: where the assistant serv
 PLACES = [(-1.05, -5.7), (-1.75, -5.7), (-2.45, -5.7)]
 BUBBLE_HEIGHT = 2.3  # the speech bubble over a customer's feet
 
-# (customers, seconds, cash target): more customers, less time each, higher
-# targets; the last arrival (1 + 19 (k - 1) s) keeps 24 s or more to be served.
+# (customers, seconds, cash target), tuned with scripts/balance.sh: every customer
+# must be served to win after the tutorial, and the time left after the last
+# arrival (1 + 19 (n - 1) s for n customers) shrinks from 31 s to 16 s, never
+# less than the best player's whole serving cycle, payment included. So the best
+# player wins every layout, a careless one none after the third, and a middling
+# one about half of the last.
 LEVELS = [
     (1, 120, 100),  # the tutorial
-    (3, 90, 300),
-    (4, 100, 300),
-    (5, 110, 400),
-    (6, 126, 500),
-    (6, 124, 500),
-    (7, 142, 600),
-    (8, 160, 600),
-    (9, 178, 700),
-    (10, 196, 800),
+    (3, 70, 300),
+    (4, 81, 400),
+    (5, 97, 500),
+    (6, 116, 600),
+    (6, 115, 600),
+    (7, 132, 700),
+    (8, 150, 800),
+    (9, 169, 900),
+    (10, 188, 1000),
 ]
 
 # Looks. Every mesh is a child object with its own MeshRenderer, so a model is a

@@ -3,7 +3,7 @@
 # every test. Warnings are errors here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh --balance # the balancing script's own test draws its report
 
 build=build-check
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSHOE_SANITIZE=ON -DSHOE_WERROR=ON

@@ -340,7 +340,7 @@ TEST_F(AutoplayerTest, TheRecorderReportsEachLevelOnceAsTheGameDecidedIt) {
   Seconds(10.0);
   GameManager::Instance->SatsfiedPlayersCount = 3;
   GameManager::Instance->AngryPlayersCount = 1;
-  LevelController::Instance->TotalCashEarned = 300;
+  LevelController::Instance->TotalCashEarned = LevelController::Instance->TargetCash;
   LevelController::Instance->checkLevelStatus();
   ASSERT_TRUE(GameManager::LevelCompletedBool);
   const double decided = world.GetClock().Time();
@@ -357,7 +357,7 @@ TEST_F(AutoplayerTest, TheRecorderReportsEachLevelOnceAsTheGameDecidedIt) {
   EXPECT_TRUE(level.won);
   EXPECT_EQ(level.served, 3);
   EXPECT_EQ(level.angry, 1);
-  EXPECT_EQ(level.cash, 300);
+  EXPECT_EQ(level.cash, LevelController::Instance->TargetCash);
   EXPECT_EQ(level.target, LevelController::Instance->TargetCash);
   // The limit it started with, not the seconds left at the result.
   EXPECT_EQ(level.limit, LevelController::Instance->TimeLimit());
@@ -366,9 +366,9 @@ TEST_F(AutoplayerTest, TheRecorderReportsEachLevelOnceAsTheGameDecidedIt) {
   EXPECT_NEAR(level.seconds, decided - started + kStep, 1e-3);
   EXPECT_EQ(level.taps, 5U);
   EXPECT_EQ(level.heldUp, 1U);
-  EXPECT_EQ(level.Json(), fmt::format(R"({{"layout":3,"levelCount":3,"result":"won","served":3,"angry":1,"cash":300,)"
+  EXPECT_EQ(level.Json(), fmt::format(R"({{"layout":3,"levelCount":3,"result":"won","served":3,"angry":1,"cash":{},)"
                                       R"("target":{},"limit":{:.3f},"seconds":{:.3f},"taps":5,"heldUp":1}})",
-                                      level.target, level.limit, level.seconds));
+                                      level.target, level.target, level.limit, level.seconds));
 }
 
 } // namespace

@@ -1,13 +1,17 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <vector>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/core/Random.h"
 #include "game/GameManager.h"
 #include "game/LevelController.h"
+#include "game/LevelDraws.h"
 #include "shop/CustomerScript.h"
 #include "tests/game/GameFixture.h"
 #include "ui/UIManager.h"
@@ -66,7 +70,8 @@ protected:
 };
 
 TEST_F(LevelFlow, TheTimerShowsMinutesAndSecondsFromTheFirstRunningFrame) {
-  StartAt(2); // 90 s
+  StartAt(2);
+  Level().LevelTimer = 90.0F; // whatever the layout's own limit, before the level starts
   Frames(1);
   EXPECT_EQ(TextAt("Canvas/IngamePage/TimerText"), "01:29");
   EXPECT_EQ(TextAt("Canvas/IngamePage/CashBar/CashText"), "0/300");
@@ -100,8 +105,9 @@ TEST_F(LevelFlow, ALevelStillWaitingForAPaymentIsDecidedOnItsCashSoonAfterItsTim
   };
   for (const Case& test : {Case{"short of the target", 200, false}, Case{"at the target", 300, true}}) {
     SCOPED_TRACE(test.what);
-    StartAt(2); // 90 s, 3 customers, 300 to earn
+    StartAt(2); // 3 customers, 300 to earn
     const double start = world.GetClock().Time();
+    const double limit = Level().LevelTimer; // before the first frame: the whole limit
     Level().NumberOfCustomersOnScreen = Level().TotalCustomersInLevel;
     Seconds(30.0);
     // Two paid, the third served and never arriving to pay.
@@ -109,14 +115,41 @@ TEST_F(LevelFlow, ALevelStillWaitingForAPaymentIsDecidedOnItsCashSoonAfterItsTim
     Level().TotalCashEarned = test.cash;
     GameManager::RunTimer = false;
     auto decided = [] { return GameManager::LevelCompletedBool || GameManager::LevelFailedBool; };
-    ASSERT_FALSE(runner.RunUntil(decided, 90.0 + LevelController::kOverdueSeconds - 30.0 - 0.1));
+    ASSERT_FALSE(runner.RunUntil(decided, limit + LevelController::kOverdueSeconds - 30.0 - 0.1));
     ASSERT_TRUE(runner.RunUntil(decided, 0.2));
-    EXPECT_NEAR(world.GetClock().Time() - start, 90.0 + LevelController::kOverdueSeconds, 2.0 / 60.0);
+    EXPECT_NEAR(world.GetClock().Time() - start, limit + LevelController::kOverdueSeconds, 2.0 / 60.0);
     EXPECT_EQ(GameManager::LevelCompletedBool, test.won);
-    EXPECT_TRUE(log.Contains("s past its time limit of 90 s and a served customer has not paid; decided on the cash "
+    EXPECT_TRUE(log.Contains(fmt::format("s past its time limit of {} s and a served", limit) +
+                             " customer has not paid; decided on the cash "
                              "earned, " +
                              std::to_string(test.cash) + " of 300"));
   }
+}
+
+// Each level draws from a stream of its own: a layout's first start draws the same
+// whatever the run played before it, and starting it again draws anew.
+TEST_F(LevelFlow, EachLevelDrawsFromAStreamOfItsOwnThatARetryRenews) {
+  // What the stream gives after the level's first frame, its own draws made.
+  const auto drawnAfterStarting = [&](std::int32_t layout) {
+    StartAt(layout);
+    Frames(1);
+    return engine::Random::Range(0, 1 << 30);
+  };
+  const auto run = [&](std::uint64_t seed, const std::vector<std::int32_t>& layouts) {
+    LevelDraws draws(seed);
+    world.AddStage(engine::StageSlot::Input, draws);
+    std::vector<int> drawn;
+    for (const std::int32_t layout : layouts) drawn.push_back(drawnAfterStarting(layout));
+    world.RemoveStage(draws);
+    return drawn;
+  };
+  const std::vector<int> retried = run(7, {3, 3});
+  const std::vector<int> reached = run(7, {1, 2, 3});
+  const std::vector<int> otherSeed = run(8, {3});
+  EXPECT_EQ(retried[0], reached[2]);
+  EXPECT_NE(retried[1], retried[0]);
+  EXPECT_NE(otherSeed[0], retried[0]);
+  EXPECT_NE(reached[1], reached[2]) << "two layouts' first starts";
 }
 
 TEST_F(LevelFlow, CustomersArriveAtOneSecondThenEveryNineteen) {

@@ -173,8 +173,7 @@ TEST_P(WalkingCustomers, FaceTheWayTheyWalk) {
   int steps = 0;
   float worst = 0.0F;
   std::string where;
-  for (int frame = 0; frame < 60 * 90 && !GameManager::LevelCompletedBool && !GameManager::LevelFailedBool;
-       ++frame) {
+  for (int frame = 0; frame < 60 * 90 && !GameManager::LevelCompletedBool && !GameManager::LevelFailedBool; ++frame) {
     player.BeforeFrame(world, stages.input.State());
     Frames(1);
     for (std::size_t i = 0; i < customers.size(); ++i) {

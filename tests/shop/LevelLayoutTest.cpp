@@ -46,9 +46,10 @@ constexpr std::size_t kLeastReactions = 4;
 constexpr std::int32_t kHighestEquals = 6; // the customer's "Equals" runs 0 .. 6
 constexpr float kFirstArrival = 1.0F;      // seconds into the level
 constexpr float kArrivalEvery = 19.0F;
-// From the last arrival: the walk in from the entrance, a good player's serving
-// cycle and the walk to pay, with a little to spare.
-constexpr float kRoomToServe = 20.0F;
+// From the last arrival: the walk in from the entrance, the best player's serving
+// cycle and the walk to pay (13 to 16 s at the bot's full skill, in the balancing
+// report), so that even the last layout can be won.
+constexpr float kRoomToServe = 16.0F;
 
 std::string Describe(const glm::vec3& v) {
   return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
@@ -189,7 +190,7 @@ TEST_F(LevelLayout, EachLayoutIsHarderThanTheOneBeforeAndLeavesRoomToServeItsLas
   std::vector<Figures> figures;
   for (std::int32_t k = 1; k <= kLayouts; ++k) {
     StartLevel(k);
-    figures.push_back({Level().TotalCustomersInLevel, Level().LevelTimer, Level().TargetCash});
+    figures.push_back({Level().TotalCustomersInLevel, Level().TimeLimit(), Level().TargetCash});
   }
   for (std::size_t i = 0; i < figures.size(); ++i) {
     SCOPED_TRACE("layout " + std::to_string(i + 1));
@@ -202,10 +203,19 @@ TEST_F(LevelLayout, EachLayoutIsHarderThanTheOneBeforeAndLeavesRoomToServeItsLas
     if (i == 0) continue;
     const Figures& before = figures[i - 1];
     EXPECT_GE(f.customers, before.customers);
-    EXPECT_LE(f.seconds / static_cast<float>(f.customers), before.seconds / static_cast<float>(before.customers))
-        << "time per customer";
     EXPECT_GE(f.target, before.target);
-    EXPECT_TRUE(f.customers > before.customers || f.seconds < before.seconds || f.target > before.target)
+    if (i == 1) continue; // after the tutorial's ample time
+    // The time left after the last arrival, and the share of the customers that
+    // must pay, never ease off from one layout to the next.
+    const auto roomAfterLast = [](const Figures& of) {
+      return of.seconds - (kFirstArrival + kArrivalEvery * static_cast<float>(of.customers - 1));
+    };
+    const auto share = [](const Figures& of) {
+      return static_cast<float>(of.target) / static_cast<float>(CustomerScript::kPayment * of.customers);
+    };
+    EXPECT_LE(roomAfterLast(f), roomAfterLast(before));
+    EXPECT_GE(share(f), share(before));
+    EXPECT_TRUE(f.customers > before.customers || roomAfterLast(f) < roomAfterLast(before) || share(f) > share(before))
         << "it asks more of the player in some way";
   }
   EXPECT_EQ(figures.front().customers, 1) << "the tutorial serves one customer";

@@ -69,12 +69,14 @@ protected:
     return chosen;
   }
 
-  // Taps `target` and plays until the walk it started has done what it is for.
+  // Taps `target` and plays until the walk it started has done what it is for, or
+  // the level is decided (a slow player's time can run out mid-walk, and the shop
+  // floor stops with it).
   ::testing::AssertionResult TapUntil(const engine::SceneObject& target, const std::function<bool()>& done,
                                       const std::string& what) {
     Tap(target);
     const double tapped = world.GetClock().Time();
-    if (runner.RunUntil([&] { return done() && !Player().PlayerUnderMove; }, kWalkLimit))
+    if (runner.RunUntil([&] { return (done() && !Player().PlayerUnderMove) || Decided(); }, kWalkLimit))
       return ::testing::AssertionSuccess();
     const glm::vec3 at = Player().Object().Position();
     return ::testing::AssertionFailure() << what << ": not done " << world.GetClock().Time() - tapped
