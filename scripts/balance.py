@@ -243,8 +243,9 @@ def draw(rows, layouts, skills, rates, out):
             axes.boxplot([values[y] for y in positions], positions=positions, vert=False, widths=0.6,
                          manage_ticks=False)
         for y, v in enumerate(values):
-            axes.text(0.98, y, f"n={len(v)}", transform=axes.get_yaxis_transform(), ha="right", va="center",
-                      fontsize=7, color="gray")
+            # Over the box, between the rows, so that it hides no whisker.
+            axes.text(median(v) if v else 1.0, y - 0.42, f"n={len(v)}", ha="center", va="center", fontsize=6,
+                      color="gray")
         axes.axvline(line, color="gray", linestyle="--", linewidth=1)
         axes.set_title(title)
         axes.grid(axis="x", alpha=0.3)

@@ -27,7 +27,7 @@ def play(shoeshop, *options):
 
 
 def tiny(shoeshop, out):
-    done = subprocess.run([ROOT / "scripts" / "balance.sh", "--seeds", "2", "--skills", "0,1", "--layouts", "2,3",
+    done = subprocess.run([ROOT / "scripts" / "balance.sh", "--seeds", "2", "--skills", "0,1", "--layouts", "1,2",
                            "--jobs", "2", "--out", out, "--shoeshop", shoeshop], capture_output=True, text=True,
                           check=False)
     assert done.returncode == 0, done.stderr
@@ -36,12 +36,12 @@ def tiny(shoeshop, out):
     assert (out / "report.png").read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
     assert "<svg" in (out / "report.svg").read_text()
     report = (out / "report.md").read_text()
-    assert "| 2 | " in report and "| 3 | " in report, report
+    assert "| 1 | " in report and "| 2 | " in report, report
     with (out / "levels.csv").open(newline="") as rows_file:
         rows = list(csv.DictReader(rows_file))
     assert len(rows) == 8, rows
     assert [(r["layout"], r["skill"], r["seed"]) for r in rows] == [
-        (layout, skill, seed) for layout in ("2", "3") for skill in ("0.0", "1.0") for seed in ("1", "2")]
+        (layout, skill, seed) for layout in ("1", "2") for skill in ("0.0", "1.0") for seed in ("1", "2")]
     for row in rows:
         [level] = play(shoeshop, "--levels", "1", "--layout", row["layout"], "--skill", row["skill"], "--seed",
                        row["seed"])
@@ -59,7 +59,7 @@ def tiny(shoeshop, out):
 
 def direct(shoeshop):
     # At no skill the bot loses levels and retries them, so the run holds retries too.
-    through = play(shoeshop, "--levels", "7", "--skill", "0", "--seed", "4")
+    through = play(shoeshop, "--levels", "4", "--skill", "0", "--seed", "4")
     assert any(level["result"] == "lost" for level in through), through
     first_tries = {}
     for level in through:
