@@ -402,8 +402,8 @@ const Fault kFaults[] = {
        game::GameManager::RunTimer = false;
        game::LevelController::Instance->TotalCustomersInLevel = 1000;
      },
-     // Layout 2 has 90 s; the level is given that, the overdue wait and the slack.
-     static_cast<int>((90.0 + 8.0 + MonkeyInvariants::kLevelSlack + 2.0) / kStep)},
+     // Layout 2 has 70 s; the level is given that, the overdue wait and the slack.
+     static_cast<int>((70.0 + 8.0 + MonkeyInvariants::kLevelSlack + 2.0) / kStep)},
     {"objects_that_pile_up", "objects", "more than at the level's load", false,
      [](Session& session) {
        for (std::size_t i = 0; i <= MonkeyInvariants::kGrowthBound; ++i) session.world.CreateObject("Leak");
