@@ -3,6 +3,7 @@
 # clang 14, AddressSanitizer and UndefinedBehaviorSanitizer in build-fuzz, then runs
 # each for SECONDS (default 60) on its working corpus, which starts from the seeds
 # in fuzz/corpus/<target>/ and the game's real content and grows from run to run.
+# As many targets run at once as there are cores (FUZZ_JOBS sets how many).
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     targets: save_record save_file scene
 #                                             template preferences analytics_settings
@@ -51,7 +52,8 @@ build=build-fuzz
 # Optimised for speed, but with asserts on: an assert that hostile data can reach is a fault too.
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DSHOE_FUZZ=ON -DSHOE_TESTS=OFF -DSHOE_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j "${FUZZ_JOBS:-$(nproc)}"
+# Only the fuzz targets and what they link: not the game's executable or its window.
+cmake --build "$build" -j "${FUZZ_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
 
 # Dictionaries: JSON tokens for the JSON readers, with every quoted name the real
 # content uses for the scene and template readers.
@@ -82,19 +84,18 @@ scratch_root=$(mktemp -d "$scratch_root/shoeshop-fuzz.XXXXXX")
 trap 'rm -rf "$scratch_root"' EXIT
 
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
-failed=0
-summary=()
-for target in "${targets[@]}"; do
-  corpus="$build/corpus/$target"
-  findings="$build/findings/$target"
-  scratch="$scratch_root/$target"
-  log="$build/logs/$target.log"
-  mkdir -p "$corpus" "$findings" "$scratch" "$(dirname "$log")"
+
+# One target for SECONDS; its summary line goes to logs/<target>.summary, and the
+# file logs/<target>.failed marks a finding.
+fuzz_one() {
+  local target=$1
+  local corpus="$build/corpus/$target" findings="$build/findings/$target" scratch="$scratch_root/$target"
+  local log="$build/logs/$target.log"
+  mkdir -p "$corpus" "$findings" "$scratch"
   cp fuzz/corpus/"$target"/* "$corpus"/
   if [ -n "${seeds[$target]:-}" ]; then cp "${seeds[$target]}"/*.json "$corpus"/; fi
 
-  echo "fuzz: $target for ${seconds} s"
-  status=0
+  local status=0 started ended runs rate result kind artifact
   started=$(date +%s.%N)
   TMPDIR="$scratch" "$build/fuzz/fuzz_$target" "$corpus" -max_total_time="$seconds" \
     -max_len="${max_len[$target]}" -dict="$dicts/${dict[$target]}.dict" -timeout=10 -rss_limit_mb=2048 \
@@ -111,13 +112,37 @@ for target in "${targets[@]}"; do
   if [ "$status" -eq 0 ]; then
     result="clean"
   else
-    failed=1
+    touch "$build/logs/$target.failed"
     kind=$(grep -m 1 -oE '(fuzz: broken promise: .*|runtime error: .*|terminate called .*|SUMMARY: .*)' "$log" || echo "exit status $status")
     artifact=$(sed -n 's/.*Test unit written to //p' "$log" | tail -n 1)
     result="FOUND $kind; input: ${artifact:-none kept}; log: $log"
     tail -n 40 "$log" >&2
   fi
-  summary+=("$(printf '%-20s %10s runs %8s exec/s   %s' "$target" "${runs:-?}" "${rate:-?}" "$result")")
+  printf '%-20s %10s runs %8s exec/s   %s\n' "$target" "${runs:-?}" "${rate:-?}" "$result" >"$build/logs/$target.summary"
+}
+
+# Each fuzzer is one process on one core: as many run at once as there are cores,
+# each still for its full SECONDS.
+jobs=${FUZZ_JOBS:-$(nproc)}
+mkdir -p "$build/logs"
+for target in "${targets[@]}"; do rm -f "$build/logs/$target.summary" "$build/logs/$target.failed"; done
+for target in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  echo "fuzz: $target for ${seconds} s"
+  fuzz_one "$target" &
+done
+wait
+
+failed=0
+summary=()
+for target in "${targets[@]}"; do
+  [ -f "$build/logs/$target.failed" ] && failed=1
+  if [ -f "$build/logs/$target.summary" ]; then
+    summary+=("$(cat "$build/logs/$target.summary")")
+  else
+    failed=1
+    summary+=("$(printf '%-20s stopped before its summary; log: %s' "$target" "$build/logs/$target.log")")
+  fi
 done
 
 echo "fuzz: ${seconds} s per target"

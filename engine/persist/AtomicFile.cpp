@@ -223,7 +223,7 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path) {
 TextRead ReadTextFile(const fs::path& path, std::size_t limit) {
   std::error_code error;
   std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(path, error, limit);
-  if (bytes) return {std::string(bytes->begin(), bytes->end()), {}};
+  if (bytes) return {std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size()), {}};
   if (error == std::errc::no_such_file_or_directory) return {std::nullopt, "does not exist"};
   if (error == std::errc::is_a_directory) return {std::nullopt, "is a folder, not a file"};
   if (error == ReadRefusal::TooLarge) return {std::nullopt, fmt::format("is larger than {} bytes", limit)};

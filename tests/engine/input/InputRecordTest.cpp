@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <concepts>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -188,9 +190,19 @@ TEST_F(InputRecordTest, AKilledGameLeavesEveryFrameUpToTheLastFlush) {
 const char* const kGood = "shoeshop-record 2\nbuild b\ncontent c\nseed 5\nscene Game\nwindow 0x0\nstart Sound=1\n"
                           "frames\n";
 
+// A damaged record's bytes, or how to make them: the largest (tens of megabytes)
+// are made only in the test that reads them, not in every test of this program.
+struct Bytes {
+  Bytes(std::string text) : make([text = std::move(text)] { return text; }) {}
+  Bytes(const char* text) : Bytes(std::string(text)) {}
+  template <std::invocable Maker>
+  explicit Bytes(Maker maker) : make(std::move(maker)) {}
+  std::function<std::string()> make;
+};
+
 struct Damage {
   const char* name;
-  std::string bytes;
+  Bytes bytes;
   std::string message; // the start of the refusal, after "record NAME"
   std::uint64_t framesBefore = 0;
 };
@@ -204,7 +216,7 @@ class DamagedRecord : public ::testing::TestWithParam<Damage> {};
 TEST_P(DamagedRecord, IsRefusedAtTheLineThatIsWrong) {
   const Damage& damage = GetParam();
   RecordReader reader;
-  if (reader.OpenBytes(damage.bytes, "bad.rec"))
+  if (reader.OpenBytes(damage.bytes.make(), "bad.rec"))
     while (reader.Next()) {
     }
   EXPECT_THAT(reader.Error(), StartsWith("record bad.rec" + damage.message));
@@ -245,7 +257,8 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"FrameTimeNegative", std::string(kGood) + "f -0.1\n", ":9: the frame time '-0.1' is not"},
         Damage{"EventNotANumber", std::string(kGood) + "f 0.1 td:1:nan:3\n", ":9: 'td:1:nan:3' is not a well-formed"},
         Damage{"UnknownEvent", std::string(kGood) + "f 0.1 zz:1\n", ":9: 'zz:1' is not an input event"},
-        Damage{"TenMillionEventsInOneFrame", std::string(kGood) + "f 0.1" + Repeat(" w:1", 10'000'000) + "\n",
+        Damage{"TenMillionEventsInOneFrame",
+               Bytes([] { return std::string(kGood) + "f 0.1" + Repeat(" w:1", 10'000'000) + "\n"; }),
                ":9: the line is longer than 1048576 bytes"},
         Damage{"TooManyEventsInOneFrame", std::string(kGood) + "f 0.1" + Repeat(" w:1", 5000) + "\n",
                ":9: the frame has more than 4096 events"},
@@ -260,17 +273,15 @@ INSTANTIATE_TEST_SUITE_P(
                ":11: item 1 is past the 1 items held"},
         Damage{"DigestErasingWhatItDoesNotHold", std::string(kGood) + "d 0 0 f8bb92ce26585846 0 2\n+ 0 1\n- 0 2\n",
                ":11: 2 items from 0 are not among the 1 held"},
-        Damage{"DigestMakingRoomForMoreThanADigestHas",
-               std::string(kGood) + "d 0 0 f8bb92ce26585846 0 1\n+ 0 100001\n",
+        Damage{"DigestMakingRoomForMoreThanADigestHas", std::string(kGood) + "d 0 0 f8bb92ce26585846 0 1\n+ 0 100001\n",
                ":10: 100001 items made at 0 would pass the 0 items held"},
         Damage{"DigestLeavingRoomItDoesNotFill", std::string(kGood) + "d 0 0 f8bb92ce26585846 2 2\n+ 0 2\ni 0 3 A\n",
                ":11: the digest makes room for 1 items that it does not give"},
-        Damage{"DigestPastItsBytes",
-               [] {
+        Damage{"DigestPastItsBytes", Bytes([] {
                  std::string bytes = std::string(kGood) + "d 0 0 f8bb92ce26585846 17 18\n+ 0 17\n";
                  for (int i = 0; i < 17; ++i) bytes += fmt::format("i {} {} A\n", i, std::string(1'040'000, 'v'));
                  return bytes;
-               }(),
+               }),
                ":27: the digest holds more than 16777216 bytes"},
         Damage{"EndThatCountsWrong", std::string(kGood) + "f 0.1\nend 2\n", ":10: the 'end' line says '2' frames", 1}),
     [](const ::testing::TestParamInfo<Damage>& param) { return param.param.name; });
