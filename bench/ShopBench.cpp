@@ -15,6 +15,7 @@
 //   RecordAndReplayOfTheLargestLevel  cost_percent under 2, replay_over_play at most 1
 //   HundredCustomersFrame     under 16.7 ms (a frame of a 60 Hz display)
 //   BudgetSceneFrame          worst_frame_ms under 16.7
+//   LevelReloadMemory         growth_mb near 0 (no growth across 1,000 reloads)
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,6 +79,50 @@ void GameSceneReload(benchmark::State& state) {
   }
 }
 BENCHMARK(GameSceneReload)->Unit(benchmark::kMillisecond);
+
+// Resident memory, megabytes, as the kernel counts it now.
+double ResidentMegabytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t pages = 0;
+  std::uint64_t resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The largest layout loaded and played for a second, 1,000 times over: what a long
+// session of retries does. The resident size after the first 100 loads (pools,
+// caches and the allocator's arenas grown) against the size after all of them;
+// `growth_mb` stays at the allocator's noise when nothing piles up across loads.
+void LevelReloadMemory(benchmark::State& state) {
+  constexpr int kLoads = 1000;
+  constexpr int kSettled = 100;
+  GameScene scene(10);
+  if (!scene.loaded) {
+    state.SkipWithError("the game scene did not load");
+    return;
+  }
+  double settled = 0.0;
+  double last = 0.0;
+  double peak = 0.0;
+  for (auto _ : state) {
+    for (int load = 1; load <= kLoads; ++load) {
+      if (!scene.world.LoadSceneNow("Game")) {
+        state.SkipWithError("the game scene did not reload");
+        return;
+      }
+      for (int frame = 0; frame < 60; ++frame) scene.world.Frame(1.0F / 60.0F);
+      const double now = ResidentMegabytes();
+      peak = std::max(peak, now);
+      if (load == kSettled) settled = now;
+      last = now;
+    }
+  }
+  state.counters["rss_mb_after_100"] = settled;
+  state.counters["rss_mb_after_1000"] = last;
+  state.counters["peak_rss_mb"] = peak;
+  state.counters["growth_mb"] = last - settled;
+}
+BENCHMARK(LevelReloadMemory)->Unit(benchmark::kSecond)->Iterations(1);
 
 void GameSceneFirstRead(benchmark::State& state) {
   for (auto _ : state) {
