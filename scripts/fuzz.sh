@@ -48,10 +48,20 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-build=build-fuzz
-# Optimised for speed, but with asserts on: an assert that hostile data can reach is a fault too.
-cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DSHOE_FUZZ=ON -DSHOE_TESTS=OFF -DSHOE_BENCHMARKS=OFF >/dev/null
+# FUZZ_BUILD names a build folder already configured with clang and -DSHOE_FUZZ=ON (the
+# sanitizer build scripts/test.sh makes): the targets are built there, beside the
+# tests, and nothing is compiled twice. Otherwise build-fuzz, optimised for speed.
+build=${FUZZ_BUILD:-build-fuzz}
+if [ -n "${FUZZ_BUILD:-}" ]; then
+  if ! grep -q '^SHOE_FUZZ:BOOL=ON$' "$build/CMakeCache.txt" 2>/dev/null; then
+    echo "fuzz: FUZZ_BUILD=$build is not a build configured with -DSHOE_FUZZ=ON" >&2
+    exit 2
+  fi
+else
+  # Optimised for speed, but with asserts on: an assert that hostile data can reach is a fault too.
+  cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DSHOE_FUZZ=ON -DSHOE_TESTS=OFF -DSHOE_BENCHMARKS=OFF >/dev/null
+fi
 # Only the fuzz targets and what they link: not the game's executable or its window.
 cmake --build "$build" -j "${FUZZ_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
 

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when any is missing.
-#   scripts/setup.sh              the build, the game and its tests
+#   scripts/setup.sh              the build and the game
+#   scripts/setup.sh --tests      also the tests' compiler (clang, whose libFuzzer the
+#                                 same build's fuzz targets link) and what the
+#                                 balancing script's own test draws with
 #   scripts/setup.sh --balance    also what scripts/balance.sh draws its report with
 set -euo pipefail
 
@@ -12,12 +15,15 @@ packages=(
   libegl-mesa0 libgl1-mesa-dri libglx-mesa0
   libgtest-dev libgmock-dev libbenchmark-dev
 )
-if [ "${1:-}" = --balance ]; then
-  packages+=(python3 python3-matplotlib)
-elif [ $# -gt 0 ]; then
-  echo "setup: unknown option $1 (known: --balance)" >&2
-  exit 2
-fi
+case "${1:-}" in
+  "") ;;
+  --balance) packages+=(python3 python3-matplotlib) ;;
+  --tests) packages+=(clang-14 libclang-rt-14-dev python3 python3-matplotlib) ;;
+  *)
+    echo "setup: unknown option $1 (known: --tests, --balance)" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
-# Sets up, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs
-# every test. Warnings are errors here.
+# Sets up, builds with clang, AddressSanitizer and UndefinedBehaviorSanitizer, and
+# runs every test. Warnings are errors here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh --balance # the balancing script's own test draws its report
+scripts/setup.sh --tests
 
+# Built with clang, so that the same build makes the fuzz targets too (CI runs them
+# from it: FUZZ_BUILD=build-check scripts/fuzz.sh). A folder made by another compiler
+# is configured afresh.
 build=build-check
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSHOE_SANITIZE=ON -DSHOE_WERROR=ON
+compiler=clang++-14
+if [ -f "$build/CMakeCache.txt" ] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*$compiler\$" "$build/CMakeCache.txt"; then
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
+cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=Debug -DSHOE_SANITIZE=ON \
+  -DSHOE_WERROR=ON -DSHOE_FUZZ=ON
 cmake --build "$build" -j "$(nproc)"
 
 # Tests never touch the developer's own data or settings.
