@@ -339,7 +339,11 @@ def main(argv):
     except (Refused, OSError) as error:
         print(f"balance: {error}", file=sys.stderr)
         return 2
-    version = subprocess.run([args.shoeshop, "--version"], capture_output=True, text=True, check=False)
+    try:
+        version = subprocess.run([args.shoeshop, "--version"], capture_output=True, text=True, check=False)
+    except OSError as error:
+        print(f"balance: cannot run {args.shoeshop}: {error.strerror}", file=sys.stderr)
+        return 2
     if version.returncode != 0:
         print(f"balance: {args.shoeshop} --version failed:\n{version.stderr}", file=sys.stderr)
         return 1
