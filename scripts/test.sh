@@ -13,8 +13,9 @@ compiler=clang++-14
 if [ -f "$build/CMakeCache.txt" ] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*$compiler\$" "$build/CMakeCache.txt"; then
   rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
 fi
-# At -O1, as the sanitizers' own advice has it: the tests run in 40 % of the time they
-# take unoptimised, for a third more compile time, and asserts stay on.
+# The code under test at -O1, as the sanitizers' own advice has it: the tests run in
+# 40 % of the time they take unoptimised, and asserts stay on. The tests' own sources
+# stay unoptimised (tests/CMakeLists.txt), which keeps most of the compile time down.
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DSHOE_SANITIZE=ON -DSHOE_WERROR=ON -DSHOE_FUZZ=ON
 cmake --build "$build" -j "$(nproc)"
