@@ -34,16 +34,12 @@ const CustomerView* Named(const ShopView& view, const std::string& name) {
 
 } // namespace
 
-Autoplayer::Autoplayer(Settings settings) : settings_(settings), random_(settings.seed) {
+Autoplayer::Autoplayer(Settings settings) : settings_(settings), random_(settings.seed), levelSeeds_(settings.seed) {
   settings_.skill = std::clamp(std::isnan(settings_.skill) ? 0.0 : settings_.skill, 0.0, 1.0);
   if (!(settings_.step > 0.0F)) settings_.step = 1.0F / 60.0F;
 }
 
-void Autoplayer::StartLevel(std::int32_t layout) {
-  const std::uint64_t tries = starts_[layout]++;
-  random_.seed(
-      engine::Random::Branch(engine::Random::Branch(settings_.seed, static_cast<std::uint64_t>(layout)), tries));
-}
+void Autoplayer::StartLevel(std::int32_t layout) { random_.seed(levelSeeds_.Next(static_cast<std::uint64_t>(layout))); }
 
 void Autoplayer::BeforeFrame(const engine::World& world, engine::InputState& input) {
   const ShopView view = ShopView::Read(world, memory_);

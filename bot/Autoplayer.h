@@ -40,6 +40,7 @@
 
 #include "bot/ShopView.h"
 #include "engine/core/Handle.h"
+#include "engine/core/Random.h"
 #include "engine/input/ScriptedInput.h"
 
 namespace engine {
@@ -116,7 +117,7 @@ private:
 
   Settings settings_;
   std::mt19937_64 random_;
-  std::map<std::int32_t, std::uint64_t> starts_; // times each layout was started
+  engine::StartSeeds levelSeeds_; // by layout
   std::vector<Tap> taps_;
   engine::ScriptedInput gesture_;
   std::uint64_t frame_ = 0;

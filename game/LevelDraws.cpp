@@ -9,10 +9,7 @@ void LevelDraws::Step(engine::World& /*world*/) {
   GameManager* manager = GameManager::Instance.Get();
   if (manager == nullptr || engine::Handle<GameManager>(manager) == level_) return;
   level_ = manager;
-  const std::int32_t layout = manager->CurrentLevel;
-  const std::uint64_t tries = starts_[layout]++;
-  engine::Random::Seed(
-      engine::Random::Branch(engine::Random::Branch(seed_, static_cast<std::uint64_t>(layout)), tries));
+  engine::Random::Seed(seeds_.Next(static_cast<std::uint64_t>(manager->CurrentLevel)));
 }
 
 } // namespace game

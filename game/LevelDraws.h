@@ -12,10 +12,10 @@
 // start step can draw; the level's objects draw nothing while they are built.
 
 #include <cstdint>
-#include <map>
 
 #include "engine/core/FrameStage.h"
 #include "engine/core/Handle.h"
+#include "engine/core/Random.h"
 
 namespace game {
 
@@ -23,13 +23,12 @@ class GameManager;
 
 class LevelDraws : public engine::FrameStage {
 public:
-  explicit LevelDraws(std::uint64_t seed) : seed_(seed) {}
+  explicit LevelDraws(std::uint64_t seed) : seeds_(seed) {}
   void Step(engine::World& world) override;
 
 private:
-  std::uint64_t seed_;
-  engine::Handle<GameManager> level_;            // the game manager of the level seeded last
-  std::map<std::int32_t, std::uint64_t> starts_; // times each layout was started
+  engine::StartSeeds seeds_;          // by layout
+  engine::Handle<GameManager> level_; // the game manager of the level seeded last
 };
 
 } // namespace game

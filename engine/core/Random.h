@@ -5,6 +5,7 @@
 // whose distributions differ between implementations).
 
 #include <cstdint>
+#include <map>
 
 namespace engine {
 
@@ -27,6 +28,19 @@ public:
 
 private:
   static std::uint32_t Next();
+};
+
+// Seeds for what is started again and again (a level): each start of a key gets a
+// stream of its own from the seed, the key and how often that key started before,
+// so the n-th start of a key draws the same whatever else started in between.
+class StartSeeds {
+public:
+  explicit StartSeeds(std::uint64_t seed) : seed_(seed) {}
+  std::uint64_t Next(std::uint64_t key) { return Random::Branch(Random::Branch(seed_, key), starts_[key]++); }
+
+private:
+  std::uint64_t seed_;
+  std::map<std::uint64_t, std::uint64_t> starts_;
 };
 
 } // namespace engine

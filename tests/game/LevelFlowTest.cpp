@@ -119,10 +119,9 @@ TEST_F(LevelFlow, ALevelStillWaitingForAPaymentIsDecidedOnItsCashSoonAfterItsTim
     ASSERT_TRUE(runner.RunUntil(decided, 0.2));
     EXPECT_NEAR(world.GetClock().Time() - start, limit + LevelController::kOverdueSeconds, 2.0 / 60.0);
     EXPECT_EQ(GameManager::LevelCompletedBool, test.won);
-    EXPECT_TRUE(log.Contains(fmt::format("s past its time limit of {} s and a served", limit) +
-                             " customer has not paid; decided on the cash "
-                             "earned, " +
-                             std::to_string(test.cash) + " of 300"));
+    EXPECT_TRUE(log.Contains(fmt::format("s past its time limit of {} s and a served customer has not paid; decided "
+                                         "on the cash earned, {} of 300",
+                                         limit, test.cash)));
   }
 }
 
