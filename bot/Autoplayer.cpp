@@ -42,19 +42,22 @@ Autoplayer::Autoplayer(Settings settings) : settings_(settings), random_(setting
 void Autoplayer::StartLevel(std::int32_t layout) { random_.seed(levelSeeds_.Next(static_cast<std::uint64_t>(layout))); }
 
 void Autoplayer::BeforeFrame(const engine::World& world, engine::InputState& input) {
-  const ShopView view = ShopView::Read(world, memory_);
+  // A glance each frame; where things are on the screen only once there is a decision to make.
+  ShopView view = ShopView::Glance(world, memory_);
   Watch(view);
   if (gesture_.Done() && Settled(view)) {
     if (!settledAt_) {
       settledAt_ = frame_;
       reaction_ = ReactionFrames();
     }
-    if (frame_ - *settledAt_ >= reaction_ && frame_ >= notBefore_)
+    if (frame_ - *settledAt_ >= reaction_ && frame_ >= notBefore_) {
+      view.LookCloser(world, memory_);
       if (const std::optional<Tap> tap = Decide(view)) {
         // The same tap refused twice over an unchanged screen is not tried a third time
         // until something changes: the game is not taking it.
         if (tap->what != refused_ || refusals_ < kRefusalsTried) Make(*tap, view);
       }
+    }
   }
   gesture_.FeedNextFrame(input);
   ++frame_;

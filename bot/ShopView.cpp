@@ -110,32 +110,47 @@ Spot ButtonSpot(const engine::SceneObject* object) {
   return spot;
 }
 
-CustomerView SeeCustomer(const engine::SceneObject& object, const Eye& eye) {
+using Found = engine::Handle<engine::SceneObject>;
+
+// A handle names the object; it changes nothing.
+Found Keep(const engine::SceneObject* object) { return Found(const_cast<engine::SceneObject*>(object)); }
+
+// Where a customer's signs sit below it, found once with the customer.
+struct CustomerParts {
+  Found body, bar, fill, bubble, bubbleShoes, boxes, emojis;
+
+  explicit CustomerParts(const engine::SceneObject& object) : body(Keep(&object)) {
+    const engine::SceneObject* patience = object.FindChild("PatienceBar");
+    bar = Keep(patience);
+    fill = Keep(Below(patience, "Fill"));
+    const engine::SceneObject* speech = object.FindChild("SpeechBubble");
+    bubble = Keep(speech);
+    bubbleShoes = Keep(speech != nullptr ? speech->FindChild("Shoes") : nullptr);
+    boxes = Keep(object.FindChild("Boxes"));
+    emojis = Keep(object.FindChild("Emojis"));
+  }
+};
+
+CustomerView SeeCustomer(const engine::SceneObject& object, const CustomerParts& parts) {
   CustomerView seen;
   seen.name = object.Name();
-  seen.body = eye.OnFigure(&object);
-  const engine::SceneObject* bar = object.FindChild("PatienceBar");
+  const engine::SceneObject* bar = parts.bar.Get();
   seen.waiting = Shown(bar);
-  if (const engine::SceneObject* fill = Below(bar, "Fill"); seen.waiting && fill) seen.patience = fill->LocalScale().x;
-  const engine::SceneObject* bubble = object.FindChild("SpeechBubble");
-  if (Shown(bubble)) seen.order = ShownIndex(bubble->FindChild("Shoes"));
-  seen.holdsBox = ShownIndex(object.FindChild("Boxes")) != 0;
-  seen.reacting = ShownIndex(object.FindChild("Emojis")) != 0;
+  if (const engine::SceneObject* fill = parts.fill.Get(); seen.waiting && fill) seen.patience = fill->LocalScale().x;
+  if (Shown(parts.bubble.Get())) seen.order = ShownIndex(parts.bubbleShoes.Get());
+  seen.holdsBox = ShownIndex(parts.boxes.Get()) != 0;
+  seen.reacting = ShownIndex(parts.emojis.Get()) != 0;
   return seen;
 }
 
 // Every customer of the scene, shown or not, in scene order.
-void FindCustomers(const engine::SceneObject& object, std::vector<engine::Handle<engine::SceneObject>>& out) {
+void FindCustomers(const engine::SceneObject& object, std::vector<CustomerParts>& out) {
   if (object.CompareTag("Customer")) {
-    out.emplace_back(const_cast<engine::SceneObject*>(&object)); // a handle names the object; it changes nothing
+    out.emplace_back(object);
     return;
   }
   for (std::size_t i = 0; i < object.ChildCount(); ++i) FindCustomers(object.Child(i), out);
 }
-
-using Found = engine::Handle<engine::SceneObject>;
-
-Found Keep(const engine::SceneObject* object) { return Found(const_cast<engine::SceneObject*>(object)); }
 
 } // namespace
 
@@ -145,9 +160,10 @@ struct ShopView::Memory::Found {
   std::array<bot::Found, kOpenBoxes> open, openShoes, ready;
   bot::Found hud, timer, customersText, cash, complete, fail, next, retry;
   bot::Found pause, pausePage, close, restart, sound, haptics;
-  std::vector<bot::Found> customers;
+  std::vector<CustomerParts> customers;
+  std::uint64_t treeVersion = 0; // the world's, when these were found
 
-  explicit Found(const engine::World& world) {
+  explicit Found(const engine::World& world) : treeVersion(world.TreeVersion()) {
     const engine::SceneObject* shopFloor = Root(world, "ShopFloor");
     floor = Keep(shopFloor);
     const engine::SceneObject* person = Below(shopFloor, "Assistant");
@@ -194,56 +210,72 @@ ShopView ShopView::Read(const engine::World& world) {
 }
 
 ShopView ShopView::Read(const engine::World& world, Memory& memory) {
+  ShopView view = Glance(world, memory);
+  view.LookCloser(world, memory);
+  return view;
+}
+
+ShopView ShopView::Glance(const engine::World& world, Memory& memory) {
   const engine::SceneObject* shopFloor = Root(world, "ShopFloor");
-  if (!memory.found_ || memory.found_->floor.Get() != shopFloor || ++memory.reads_ >= Memory::kRecallReads) {
+  if (!memory.found_ || memory.found_->floor.Get() != shopFloor ||
+      memory.found_->treeVersion != world.TreeVersion())
     memory.found_ = std::make_shared<Memory::Found>(world);
-    memory.reads_ = 0;
-  }
   const Memory::Found& found = *memory.found_;
 
   ShopView view;
-  const Eye eye(engine::Camera::Main(world).Get());
-  view.cameraFound = eye.view.has_value();
-
   view.floor = found.floor;
   if (const engine::SceneObject* assistant = found.assistant.Get()) {
     view.assistant = assistant->Position();
     view.heldShoe = ShownIndex(found.handShoes.Get());
     view.heldBox = ShownIndex(found.handBoxes.Get());
   }
-  if (const engine::SceneObject* shoes = found.shelf.Get())
-    for (std::size_t i = 0; i < shoes->ChildCount(); ++i) view.shelf.push_back(eye.On(&shoes->Child(i)));
   for (int i = 0; i < kOpenBoxes; ++i) {
     const auto at = static_cast<std::size_t>(i);
-    view.openBoxes[at] = eye.On(found.open[at].Get());
     view.packing[at] = ShownIndex(found.openShoes[at].Get());
-    const engine::SceneObject* ready = found.ready[at].Get();
-    view.packedShoe[at] = ShownIndex(ready);
-    if (view.packedShoe[at] != 0)
-      view.packed[at] = eye.On(&ready->Child(static_cast<std::size_t>(view.packedShoe[at] - 1)));
+    view.packedShoe[at] = ShownIndex(found.ready[at].Get());
   }
-  view.storage = eye.On(found.rack.Get());
   view.storedBox = ShownIndex(found.rackBoxes.Get());
-
-  for (const bot::Found& each : found.customers)
-    if (const engine::SceneObject* customer = each.Get(); customer != nullptr && customer->ActiveInScene())
-      view.customers.push_back(SeeCustomer(*customer, eye));
-
+  for (const CustomerParts& each : found.customers)
+    if (const engine::SceneObject* customer = each.body.Get(); customer != nullptr && customer->ActiveInScene())
+      view.customers.push_back(SeeCustomer(*customer, each));
   view.hudShown = Shown(found.hud.Get());
-  view.timerText = TextOf(found.timer.Get());
-  view.customersText = TextOf(found.customersText.Get());
-  view.cashText = TextOf(found.cash.Get());
   view.completePage = Shown(found.complete.Get());
   view.failPage = Shown(found.fail.Get());
-  view.nextLevelButton = ButtonSpot(found.next.Get());
-  view.retryButton = ButtonSpot(found.retry.Get());
-  view.pauseButton = ButtonSpot(found.pause.Get());
   view.pausePage = Shown(found.pausePage.Get());
-  view.closeButton = ButtonSpot(found.close.Get());
-  view.restartButton = ButtonSpot(found.restart.Get());
-  view.soundButton = ButtonSpot(found.sound.Get());
-  view.hapticsButton = ButtonSpot(found.haptics.Get());
   return view;
+}
+
+void ShopView::LookCloser(const engine::World& world, const Memory& memory) {
+  if (!memory.found_) return;
+  const Memory::Found& found = *memory.found_;
+  const Eye eye(engine::Camera::Main(world).Get());
+  cameraFound = eye.view.has_value();
+  if (const engine::SceneObject* shoes = found.shelf.Get())
+    for (std::size_t i = 0; i < shoes->ChildCount(); ++i) shelf.push_back(eye.On(&shoes->Child(i)));
+  for (int i = 0; i < kOpenBoxes; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    openBoxes[at] = eye.On(found.open[at].Get());
+    if (packedShoe[at] != 0)
+      packed[at] = eye.On(&found.ready[at].Get()->Child(static_cast<std::size_t>(packedShoe[at] - 1)));
+  }
+  storage = eye.On(found.rack.Get());
+  // The glance listed the customers shown, in this order.
+  std::size_t seen = 0;
+  for (const CustomerParts& each : found.customers)
+    if (const engine::SceneObject* customer = each.body.Get();
+        customer != nullptr && customer->ActiveInScene() && seen < customers.size())
+      customers[seen++].body = eye.OnFigure(customer);
+
+  timerText = TextOf(found.timer.Get());
+  customersText = TextOf(found.customersText.Get());
+  cashText = TextOf(found.cash.Get());
+  nextLevelButton = ButtonSpot(found.next.Get());
+  retryButton = ButtonSpot(found.retry.Get());
+  pauseButton = ButtonSpot(found.pause.Get());
+  closeButton = ButtonSpot(found.close.Get());
+  restartButton = ButtonSpot(found.restart.Get());
+  soundButton = ButtonSpot(found.sound.Get());
+  hapticsButton = ButtonSpot(found.haptics.Get());
 }
 
 } // namespace bot

@@ -49,22 +49,28 @@ struct ShopView {
 
   // Where the things a player looks at sit in the scene tree, kept between reads of
   // one scene so that a read need not search the tree for them each frame. What is
-  // shown, and where, is still read afresh every time.
+  // shown, and where, is still read afresh every time. It looks again whenever the
+  // world's tree changed (World::TreeVersion), so nothing new goes unseen and
+  // nothing gone is looked at.
   class Memory {
-  public:
-    // Looks again when the scene is new, and otherwise every kRecallReads reads,
-    // so nothing new stays unseen, and nothing gone stays looked at, for long.
-    static constexpr int kRecallReads = 60;
-
   private:
     friend struct ShopView;
     struct Found;
     std::shared_ptr<Found> found_;
-    int reads_ = 0;
   };
 
+  // Everything: a glance, looked at closer.
   static ShopView Read(const engine::World& world);
   static ShopView Read(const engine::World& world, Memory& memory);
+  // What a player keeps an eye on while nothing is to be done yet, at a fraction
+  // of a whole read's cost: the shop floor, the assistant and its hands, the table,
+  // the storage, the customers shown and their signs, and which page shows. Where
+  // anything is on the screen is not read: every Spot (a customer's body too) reads
+  // as not shown, the shelf is empty, the texts are blank and cameraFound is false.
+  static ShopView Glance(const engine::World& world, Memory& memory);
+  // Reads the rest of a glance taken this frame with the same memory: the spots,
+  // the shelf, the texts and the camera.
+  void LookCloser(const engine::World& world, const Memory& memory);
 
   // The shop floor seen; none before a scene is loaded. A new one means a new scene.
   engine::Handle<engine::SceneObject> floor;

@@ -1,6 +1,7 @@
 #include "engine/core/ChangeJournal.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 
 namespace engine {
 
@@ -40,6 +41,11 @@ void ChangeJournal::NotePosed(SceneObject& object) {
   if (object.posedListed_ || &object.GetWorld() != world_) return;
   object.posedListed_ = true;
   changes_.posed.push_back(object.Slot());
+}
+
+void ChangeJournal::Reshaped(World& world, SceneObject* parent) {
+  ++world.treeVersion_;
+  if (open_ != nullptr) open_->NoteReshaped(world, parent);
 }
 
 void ChangeJournal::NoteReshaped(World& world, SceneObject* parent) {

@@ -51,10 +51,8 @@ public:
   static void Posed(SceneObject& object) {
     if (open_ != nullptr) open_->NotePosed(object);
   }
-  // `parent` nullptr: the roots of `world`.
-  static void Reshaped(World& world, SceneObject* parent) {
-    if (open_ != nullptr) open_->NoteReshaped(world, parent);
-  }
+  // `parent` nullptr: the roots of `world`. Also moves the world's TreeVersion on.
+  static void Reshaped(World& world, SceneObject* parent);
 
 private:
   void NotePosed(SceneObject& object);

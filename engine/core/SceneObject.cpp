@@ -17,6 +17,12 @@ void SceneObject::SetName(std::string name) {
   ChangeJournal::Reshaped(*world_, parent_);
 }
 
+void SceneObject::SetTag(std::string tag) {
+  tag_ = std::move(tag);
+  // What a search by tag found may have changed.
+  ChangeJournal::Reshaped(*world_, parent_);
+}
+
 void SceneObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;

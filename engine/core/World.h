@@ -68,6 +68,7 @@
 // the whole subtree as it stands when step 9 reaches it, wherever its removal steps
 // then move its members, and whatever is moved or made under it on the way.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -129,6 +130,10 @@ public:
   // Depth-first in scene order; nullptr when none matches.
   SceneObject* Find(std::string_view name) const;
   SceneObject* FindWithTag(std::string_view tag) const;
+  // Moves on whenever an object of this world is made, removed, renamed, retagged,
+  // moved to another parent, or given or stripped of a component: what was found in
+  // the tree by name or tag is still where it was while this holds.
+  std::uint64_t TreeVersion() const { return treeVersion_; }
 
   // ---- Scenes ----------------------------------------------------------------
   // Asks for a scene by name; it replaces the current one at the end of the frame.
@@ -173,6 +178,7 @@ public:
 private:
   friend class SceneObject;
   friend class Component;
+  friend class ChangeJournal;
 
   void Refresh(SceneObject& object);
   void Activate(SceneObject& object);
@@ -235,6 +241,7 @@ private:
   };
   std::vector<Stage> stages_;
 
+  std::uint64_t treeVersion_ = 0;
   int buildDepth_ = 0;
   std::vector<Handle<SceneObject>> buildRoots_;
   bool inFrame_ = false;

@@ -137,6 +137,9 @@ struct Physics::Impl {
   Impl() {
     broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs);
     dispatcher.setNearCallback(SkipTriggerPairs);
+    // Sync updates the box of every shape it moves, and the step those of the bodies
+    // awake; static shapes and sleeping bodies keep theirs.
+    world.setForceUpdateAllAabbs(false);
     world.setGravity(btVector3(0.0F, -9.81F, 0.0F));
   }
 
@@ -207,11 +210,15 @@ struct Physics::Impl {
     case Kind::Static: {
       entry.object = std::make_unique<btCollisionObject>();
       entry.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+      // Asleep, as the world puts a static body of its own: the step then leaves its
+      // box alone (Sync updates the box of a shape it moves) and wakes nothing by it.
+      entry.object->setActivationState(ISLAND_SLEEPING);
       break;
     }
     case Kind::Trigger: {
       entry.object = std::make_unique<btGhostObject>();
       entry.object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+      entry.object->setActivationState(ISLAND_SLEEPING); // as a static shape: its overlaps are kept all the same
       break;
     }
     case Kind::Kinematic: {

@@ -70,8 +70,8 @@ protected:
 };
 
 // The eyes keep where things sit in the scene tree, yet each read shows what is
-// on screen now: a customer brought in shows at once, one removed is gone, and
-// the next scene is looked at afresh.
+// on screen now: a customer brought in shows at once, one removed is gone, one
+// made shows at once, and the next scene is looked at afresh.
 TEST_F(AutoplayerTest, AKeptViewShowsWhatIsOnScreenNow) {
   StartLevel(2);
   bot::ShopView::Memory memory;
@@ -97,6 +97,10 @@ TEST_F(AutoplayerTest, AKeptViewShowsWhatIsOnScreenNow) {
   Frames(1);
   now = names();
   EXPECT_EQ(std::count(now.begin(), now.end(), newest), 0) << "a removed customer is gone";
+
+  world.CreateObject("Newcomer").SetTag("Customer");
+  now = names();
+  EXPECT_EQ(std::count(now.begin(), now.end(), "Newcomer"), 1) << "one made since the last read shows at once";
 
   const engine::SceneObject* floor = bot::ShopView::Read(world, memory).floor.Get();
   StartLevel(3);

@@ -1,9 +1,13 @@
 // What the change journal lists between two reads: each object once, and only for
-// the world it was opened on.
+// the world it was opened on; and the world's tree version, which moves with every
+// change to the tree, journal or none.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/ChangeJournal.h"
@@ -83,6 +87,36 @@ TEST_F(ChangeJournalTest, OneIsOpenAtATimeAndListsOnlyItsOwnWorld) {
   here.SetLocalPosition({3, 0, 0});
   second.Read(changes);
   EXPECT_EQ(changes.posed, std::vector<SlotId>{here.Slot()});
+}
+
+// Whatever was found in the tree by name or tag is known to be where it was while
+// the version holds; a pose or a switch leaves it.
+TEST_F(ChangeJournalTest, TheTreeVersionMovesWithEveryChangeToTheTreeAndNoOther) {
+  SceneObject& shop = world.CreateObject("Shop");
+  SceneObject& shelf = world.CreateObject("Shelf", &shop);
+  SceneObject& counter = world.CreateObject("Counter", &shop);
+  struct Case {
+    std::string change;
+    std::function<void()> make;
+    bool moves;
+  };
+  const std::vector<Case> cases = {
+      {"an object made", [&] { world.CreateObject("Stool", &shop); }, true},
+      {"a root made", [&] { world.CreateObject("Door"); }, true},
+      {"a rename", [&] { shelf.SetName("Rack"); }, true},
+      {"a new tag", [&] { shelf.SetTag("Customer"); }, true},
+      {"a new parent", [&] { shelf.SetParent(&counter); }, true},
+      {"a component added", [&] { counter.AddComponent<Probe>(); }, true},
+      {"a removal, at the frame's end", [&] { world.Remove(counter); Frames(1); }, true},
+      {"a pose", [&] { shop.SetLocalPosition({1, 2, 3}); }, false},
+      {"a switch", [&] { shop.SetActive(false); }, false},
+      {"a frame", [&] { Frames(1); }, false},
+  };
+  for (const Case& each : cases) {
+    const std::uint64_t before = world.TreeVersion();
+    each.make();
+    EXPECT_EQ(world.TreeVersion() != before, each.moves) << each.change;
+  }
 }
 
 } // namespace
