@@ -82,6 +82,13 @@ public:
   const Pose& LocalPose() const { return local_; }
 
   Pose WorldPose() const;
+  // A number that stays the same while the world pose does and changes with it: a
+  // reader keeps it and skips its work on the pose while it holds (ticks of one
+  // program-wide clock are never reused).
+  std::uint64_t WorldPoseStamp() const {
+    CachedWorldPose();
+    return parent_ != nullptr ? worldAt_ : changedAt_;
+  }
   glm::vec3 Position() const;
   void SetPosition(const glm::vec3& world);
   glm::quat Rotation() const;

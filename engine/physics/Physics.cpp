@@ -99,6 +99,11 @@ struct Physics::Impl {
     // and to tell a dynamic body's teleport from its own motion.
     glm::vec3 position{0.0F};
     glm::quat rotation{1.0F, 0.0F, 0.0F, 0.0F};
+    // The object's world pose stamp and scale, and the collider's centre, when the
+    // shape was last placed: while all three hold, it stands where it was.
+    std::uint64_t poseStamp = 0;
+    glm::vec3 scale{1.0F};
+    glm::vec3 center{0.0F};
     std::vector<Handle<Collider>> inside; // a trigger's bodies now in it
     bool used = false;
   };
@@ -203,7 +208,10 @@ struct Physics::Impl {
     const Pose pose = object.WorldPose();
     entry.built = collider.ScaledShape(pose.scale);
     entry.shape = MakeShape(entry.built);
-    if (!Place(pose, collider.SafeCenter(), entry.position, entry.rotation)) SayNowhere(entry, object);
+    entry.poseStamp = object.WorldPoseStamp();
+    entry.scale = pose.scale;
+    entry.center = collider.SafeCenter();
+    if (!Place(pose, entry.center, entry.position, entry.rotation)) SayNowhere(entry, object);
     const btTransform transform = Transform(entry);
 
     switch (entry.kind) {
@@ -335,11 +343,17 @@ struct Physics::Impl {
         Drop(slot);
         continue;
       }
-      const Pose pose = collider->Object().WorldPose();
+      const SceneObject& object = collider->Object();
+      const std::uint64_t stamp = object.WorldPoseStamp();
+      const bool posed = stamp != entry.poseStamp;
+      if (posed) {
+        entry.poseStamp = stamp;
+        entry.scale = object.LossyScale();
+      }
       RigidBody* body = entry.body.Get();
       const Kind kind = KindOf(*collider, body);
       const bool kindChanged = kind != entry.kind && !(entry.follower && kind == Kind::Dynamic);
-      if (kindChanged || collider->ScaledShape(pose.scale) != entry.built ||
+      if (kindChanged || collider->ScaledShape(entry.scale) != entry.built ||
           (entry.kind == Kind::Dynamic && body->Mass != entry.mass)) {
         Rebuild(entry, *collider);
         continue;
@@ -348,9 +362,12 @@ struct Physics::Impl {
         body->Repair();
         Tune(static_cast<btRigidBody&>(*entry.object), *body);
       }
+      const glm::vec3 center = collider->SafeCenter();
+      if (!posed && center == entry.center) continue;
+      entry.center = center;
       glm::vec3 position = entry.position;
       glm::quat rotation = entry.rotation;
-      if (!Place(pose, collider->SafeCenter(), position, rotation)) SayNowhere(entry, collider->Object());
+      if (!Place(object.WorldPose(), center, position, rotation)) SayNowhere(entry, object);
       if (position == entry.position && rotation == entry.rotation) continue;
       entry.position = position;
       entry.rotation = rotation;
@@ -408,6 +425,11 @@ struct Physics::Impl {
       RigidBody* body = entry.body.Get();
       if (collider == nullptr || body == nullptr) continue;
       auto& rigid = static_cast<btRigidBody&>(*entry.object);
+      // Asleep, the body has not moved since its last write-back, nor has its object.
+      if (!rigid.isActive() && entry.poseStamp == collider->Object().WorldPoseStamp()) {
+        body->velocity_ = ToGlm(rigid.getLinearVelocity());
+        continue;
+      }
       const btTransform& transform = rigid.getWorldTransform();
       SceneObject& object = collider->Object();
       const glm::quat rotation = glm::normalize(ToGlm(transform.getRotation()));
@@ -427,6 +449,7 @@ struct Physics::Impl {
       object.SetPosition(origin - offset);
       // Read back what the object holds now, so the next sync sees no teleport.
       Place(object.WorldPose(), collider->Center, entry.position, entry.rotation);
+      entry.poseStamp = object.WorldPoseStamp();
       body->velocity_ = ToGlm(rigid.getLinearVelocity());
     }
   }
