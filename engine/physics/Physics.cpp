@@ -398,6 +398,47 @@ struct Physics::Impl {
     }
   }
 
+  // Whether the solver has nothing to do this step: no body is awake, and none is
+  // paired in the broadphase with anything that moves (a kinematic body meeting a
+  // sleeping one wakes it within the step). Pairs are made as boxes move, so those
+  // of this step are all there once Sync has run; the ones the step would clear
+  // away only make it think twice.
+  bool Quiet() {
+    bool anyBody = false;
+    for (const Entry& entry : entries) {
+      if (!entry.used || entry.kind != Kind::Dynamic) continue;
+      if (entry.object->isActive()) return false;
+      anyBody = true;
+    }
+    if (!anyBody) return true;
+    btOverlappingPairCache& pairs = *broadphase.getOverlappingPairCache();
+    for (int i = 0; i < pairs.getNumOverlappingPairs(); ++i) {
+      const btBroadphasePair& pair = pairs.getOverlappingPairArray()[i];
+      const Kind a = KindAt(*pair.m_pProxy0);
+      const Kind b = KindAt(*pair.m_pProxy1);
+      const auto moves = [](Kind kind) { return kind == Kind::Dynamic || kind == Kind::Kinematic; };
+      if ((a == Kind::Dynamic && moves(b)) || (b == Kind::Dynamic && moves(a))) return false;
+    }
+    return true;
+  }
+
+  Kind KindAt(const btBroadphaseProxy& proxy) {
+    const auto* object = static_cast<const btCollisionObject*>(proxy.m_clientObject);
+    return At(object->getUserIndex()).kind;
+  }
+
+  // What a step of a quiet world changes, and nothing else: the kinematic bodies'
+  // motion (the speed a body they meet later is pushed with), their boxes, and the
+  // broadphase's pairs, which the triggers read. The rest of a step (contacts,
+  // islands, the solver, moving the bodies) would find every body asleep and alone.
+  void QuietStep() {
+    for (Entry& entry : entries)
+      if (entry.used && entry.kind == Kind::Kinematic)
+        static_cast<btRigidBody&>(*entry.object).saveKinematicState(kFixedStep);
+    world.updateAabbs();
+    world.computeOverlappingPairs();
+  }
+
   void FindEntries() {
     for (Entry& trigger : entries) {
       if (!trigger.used || trigger.kind != Kind::Trigger) continue;
@@ -547,7 +588,10 @@ void Physics::Step(World& world) {
   int steps = 0;
   while (impl.unsimulated + kSlack >= kFixedStep && steps < kMaxSubSteps) {
     if (steps == 0) impl.ApplyForces();
-    impl.world.stepSimulation(kFixedStep, 0, kFixedStep);
+    if (impl.Quiet())
+      impl.QuietStep();
+    else
+      impl.world.stepSimulation(kFixedStep, 0, kFixedStep);
     impl.FindEntries();
     impl.unsimulated -= kFixedStep;
     ++steps;

@@ -148,19 +148,33 @@ TEST_F(RigidBodyTest, DragSlowsABodyByItsRatePerSecond) {
   }
 }
 
-TEST_F(RigidBodyTest, AKinematicBodyWalkedIntoADynamicOnePushesIt) {
-  Box("Floor", {0.0F, -0.5F, 0.0F}, {40.0F, 1.0F, 40.0F});
-  SceneObject& crate = Box("Crate", {0.0F, 0.5F, 0.0F});
-  crate.AddComponent<RigidBody>();
-  SceneObject& walker = Box("Walker", {-3.0F, 0.6F, 0.0F}, {1.0F, 1.2F, 1.0F});
-  walker.AddComponent<RigidBody>().IsKinematic = true;
-  Frames(30);
-  for (int frame = 0; frame < 90; ++frame) {
-    walker.SetPosition(walker.Position() + glm::vec3(0.05F, 0.0F, 0.0F));
+// Asleep or awake when the walker reaches it, the crate is pushed alike: a world in
+// which nothing else moves skips the solver's work, yet keeps the walker's speed.
+TEST_F(RigidBodyTest, AKinematicBodyWalkedIntoADynamicOnePushesItAwakeOrAsleep) {
+  float pushedTo[2] = {0.0F, 0.0F};
+  for (const int asleep : {0, 1}) {
+    SceneObject& floor = Box("Floor", {0.0F, -0.5F, 0.0F}, {40.0F, 1.0F, 40.0F});
+    SceneObject& crate = Box("Crate", {0.0F, 0.5F, 0.0F});
+    crate.AddComponent<RigidBody>();
+    // Far off while the crate settles; its walk starts at the same distance from it either way.
+    SceneObject& walker = Box("Walker", {-30.0F, 0.6F, 0.0F}, {1.0F, 1.2F, 1.0F});
+    walker.AddComponent<RigidBody>().IsKinematic = true;
+    Frames(asleep != 0 ? 300 : 30);
+    walker.SetPosition({-3.0F, 0.6F, 0.0F});
+    Frames(1);
+    // A stride longer than the gap at which the broadphase pairs them: the walker
+    // meets the crate in the very step that wakes it.
+    for (int frame = 0; frame < 25; ++frame) {
+      walker.SetPosition(walker.Position() + glm::vec3(0.2F, 0.0F, 0.0F));
+      Frames(1);
+    }
+    EXPECT_NEAR(walker.Position().x, 2.0F, 1e-3F) << "the walker goes where it is put";
+    EXPECT_GT(crate.Position().x, 2.4F) << "the crate was pushed ahead of it";
+    pushedTo[asleep] = crate.Position().x;
+    for (SceneObject* object : {&floor, &crate, &walker}) world.Remove(*object);
     Frames(1);
   }
-  EXPECT_NEAR(walker.Position().x, 1.5F, 1e-3F) << "the walker goes where it is put";
-  EXPECT_GT(crate.Position().x, 1.5F) << "the crate was pushed ahead of it";
+  EXPECT_NEAR(pushedTo[1], pushedTo[0], 0.1F) << "pushed as far asleep as awake";
 }
 
 TEST_F(RigidBodyTest, AnImpossibleMassIsLoggedOnceAndTakenAsOne) {
