@@ -1,6 +1,8 @@
 #include "game/LevelController.h"
 
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -56,6 +58,22 @@ void LevelController::OnStart() {
       relay->LogEvent("Ingame:level:" + std::to_string(manager->TotalLevelsPlayed));
 }
 
+namespace {
+
+// "{:02}:{:02}" of two counts that are never negative, as fmt would write it, at a
+// fraction of its cost: the HUD's timer reads it every frame.
+std::string_view TimerText(char (&out)[32], int minutes, int seconds) {
+  char* at = out;
+  for (const int value : {minutes, seconds}) {
+    if (at != out) *at++ = ':';
+    if (value < 10) *at++ = '0';
+    at = std::to_chars(at, out + sizeof out, value).ptr;
+  }
+  return {out, static_cast<std::size_t>(at - out)};
+}
+
+} // namespace
+
 void LevelController::OnFrame() {
   const IngameDetails* hud = IngameDetails::Instance.Get();
   if (!GameManager::GameRunning || hud == nullptr || !hud->TimerText) return;
@@ -68,7 +86,11 @@ void LevelController::OnFrame() {
   const float shown = LevelTimer > 0.0F ? LevelTimer : 0.0F;
   const auto minutes = static_cast<int>(std::floor(shown / 60.0F));
   const auto seconds = static_cast<int>(std::floor(std::fmod(shown, 60.0F)));
-  hud->TimerText->SetText(fmt::format("{:02}:{:02}", minutes, seconds));
+  // The text changes once a second: made in a buffer of the frame's own, and given
+  // to the HUD only when it reads otherwise.
+  char text[32];
+  const std::string_view now = TimerText(text, minutes, seconds);
+  if (hud->TimerText->GetText() != now) hud->TimerText->SetText(std::string(now));
   if (LevelTimer <= 0.0F && !GameManager::LevelFailedBool)
     if (UIManager* pages = UIManager::Instance.Get()) pages->ShowLevelFailPage();
 }

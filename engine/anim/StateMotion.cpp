@@ -97,6 +97,8 @@ int StateMotion::StateIndex() const {
 StateMotion::Offset StateMotion::Motion(int state, float seconds) const {
   if (state < 0) return {};
   const auto k = static_cast<std::size_t>(state);
+  // A state without swing or bob (most, standing) needs no sine: a finite sway times 0 is 0.
+  if (Swing[k] == glm::vec3(0.0F) && Bob[k] == glm::vec3(0.0F)) return {Turn[k], glm::vec3(0.0F)};
   const float sway = std::sin(2.0F * glm::pi<float>() * (Rate[k] * seconds + Phase));
   return {Turn[k] + Swing[k] * sway, Bob[k] * std::abs(sway)};
 }

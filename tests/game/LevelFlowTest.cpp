@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -78,6 +79,12 @@ TEST_F(LevelFlow, TheTimerShowsMinutesAndSecondsFromTheFirstRunningFrame) {
   EXPECT_EQ(TextAt("Canvas/IngamePage/CustomersText"), "3");
   Seconds(30);
   EXPECT_EQ(TextAt("Canvas/IngamePage/TimerText"), "00:59");
+  // Two digits at the least, every digit past them.
+  for (const auto& [left, shown] : {std::pair{650.5F, "10:50"}, std::pair{6010.5F, "100:10"}, std::pair{9.5F, "00:09"}}) {
+    Level().LevelTimer = left + 1.0F / 60.0F;
+    Frames(1);
+    EXPECT_EQ(TextAt("Canvas/IngamePage/TimerText"), shown) << left;
+  }
 }
 
 TEST_F(LevelFlow, RunningOutOfTimeShowsZeroAndTheFailPageFourSecondsLater) {
