@@ -33,6 +33,7 @@
 #include <unistd.h>
 
 #include "bench/GameScene.h"
+#include "bench/LargestLevel.h"
 #include "bot/Autoplayer.h"
 #include "engine/camera/Camera.h"
 #include "engine/content/SceneCheck.h"
@@ -161,20 +162,12 @@ void GameSceneFrame(benchmark::State& state) {
 }
 BENCHMARK(GameSceneFrame)->Unit(benchmark::kMicrosecond);
 
-// One play of the largest layout by the bot at full skill, from its load to its
-// result, seeded alike every time; the load is not timed. With `record`, the game is
-// written down as --record does (every frame's input and time, a digest of the
-// world every 5 s of game time). With `replay`, the level is played from that
-// record instead of by the bot, digests compared. Wall seconds of the play itself.
-struct LargestLevelPlay {
-  double wallSeconds = 0.0;
-  double gameSeconds = 0.0;
-  bool decided = false;
-  std::string error;
-};
+} // namespace
 
-// `digests` false: the record holds the frames and input only.
-LargestLevelPlay PlayLargestLevel(const std::string* record, const std::string* replay, bool digests = true) {
+namespace bench {
+
+LargestLevelPlay PlayLargestLevel(const std::string* record, const std::string* replay, bool digests,
+                                  PlayWatcher* watcher) {
   constexpr float kStep = 1.0F / 60.0F;
   LargestLevelPlay play;
   engine::Random::Seed(1); // every level the same, whatever ran before it
@@ -203,17 +196,23 @@ LargestLevelPlay PlayLargestLevel(const std::string* record, const std::string* 
       return digest.Items();
     });
   }
+  if (watcher != nullptr && !backend) watcher->Started(*scene);
   const double start = scene->world.GetClock().Time();
   const auto began = std::chrono::steady_clock::now();
   if (backend) {
-    while (backend->NewFrame(scene->world)) scene->world.Frame(backend->FrameSeconds());
+    while (backend->NewFrame(scene->world)) {
+      scene->world.Frame(backend->FrameSeconds());
+      ++play.frames;
+    }
   } else {
     // A level gets at most an hour of game time; the result pages end it long before.
     for (int frame = 0; frame < 60 * 3600; ++frame) {
       if (game::GameManager::LevelCompletedBool || game::GameManager::LevelFailedBool) break;
       player.BeforeFrame(scene->world, scene->stages_.input.State());
       scene->world.Frame(kStep);
+      ++play.frames;
       if (digests) recorder.AfterFrame(scene->world);
+      if (watcher != nullptr) watcher->AfterFrame(*scene);
     }
     if (digests)
       recorder.Close(scene->world);
@@ -228,6 +227,13 @@ LargestLevelPlay PlayLargestLevel(const std::string* record, const std::string* 
   play.gameSeconds = scene->world.GetClock().Time() - start;
   return play;
 }
+
+} // namespace bench
+
+namespace {
+
+using bench::LargestLevelPlay;
+using bench::PlayLargestLevel;
 
 std::string ScratchRecord(const char* what) {
   return (std::filesystem::temp_directory_path() / fmt::format("shoeshop-bench-{}-{}.rec", what, ::getpid())).string();

@@ -2,6 +2,7 @@
 // and builds again with the scene.
 #include "engine/nav/Navigation.h"
 
+#include <cassert>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -87,5 +88,15 @@ void Navigation::Invalidate() {
 const std::string& Navigation::BuildFailure() const { return impl_->buildFailure; }
 
 bool Navigation::Built() const { return impl_->crowd != nullptr; }
+
+std::vector<unsigned char> Navigation::MeshData() const {
+  if (!impl_->mesh) return {};
+  const dtNavMesh& mesh = *impl_->mesh;
+  assert(mesh.getMaxTiles() == 1 &&
+         "Navigation::MeshData copies one tile: a mesh built in tiles needs each tile handed over with its place");
+  const dtMeshTile* tile = mesh.getTile(0);
+  if (tile == nullptr || tile->data == nullptr || tile->dataSize <= 0) return {};
+  return {tile->data, tile->data + tile->dataSize};
+}
 
 } // namespace engine

@@ -36,6 +36,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
@@ -93,6 +94,10 @@ public:
   // Why the last build of this scene failed, as logged; empty when it did not.
   const std::string& BuildFailure() const;
   bool Built() const;
+  // A copy of the built mesh as the mesh library lays it out: the data of its one
+  // tile (a build makes a single tile, so this is the whole mesh), loadable into
+  // the library alone by a tool or a benchmark. Empty when no mesh is built.
+  std::vector<unsigned char> MeshData() const;
 
   // The point on the mesh nearest `point`, searched within a box of half size
   // `searchExtents`, at the floor's height; none when the mesh has no polygon there.

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include <glm/geometric.hpp>
 #include <gmock/gmock.h>
@@ -78,6 +83,35 @@ TEST_F(NavMeshTest, NearestPointLiesOnTheFloorAndOffEveryObstacle) {
     EXPECT_FALSE(InsideShelfWithClearance(*nearest, kClearance));
   }
   EXPECT_FALSE(navigation.NearestPoint(world, {30.0F, kFloorY, 0.0F}).has_value());
+}
+
+// What a benchmark of the mesh library alone loads: the mesh this stage walks, so
+// the library's own nearest point is the stage's, on open floor and by the shelf.
+TEST_F(NavMeshTest, MeshDataLoadsIntoTheLibraryAloneAsTheMeshTheStageWalks) {
+  AddShop();
+  EXPECT_TRUE(navigation.MeshData().empty());
+  ASSERT_TRUE(navigation.EnsureBuilt(world));
+  std::vector<unsigned char> data = navigation.MeshData();
+  // Flags 0: the mesh reads the vector's bytes in place and leaves them to it.
+  std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)> mesh(dtAllocNavMesh(), dtFreeNavMesh);
+  ASSERT_TRUE(dtStatusSucceed(mesh->init(data.data(), static_cast<int>(data.size()), 0)));
+  dtNavMeshQuery query;
+  ASSERT_TRUE(dtStatusSucceed(query.init(mesh.get(), 256)));
+  const dtQueryFilter filter;
+  const float extents[3] = {2.0F, 4.0F, 2.0F};
+  const float shelfFront = kShelfCenter.z - kShelfSize.z * 0.5F;
+  for (const glm::vec3& point : {glm::vec3(-4.0F, kFloorY, -3.0F), glm::vec3(0.0F, kFloorY, shelfFront - 0.05F)}) {
+    dtPolyRef ref = 0;
+    glm::vec3 alone{0.0F};
+    ASSERT_TRUE(dtStatusSucceed(query.findNearestPoly(&point.x, extents, &filter, &ref, &alone.x)));
+    ASSERT_NE(ref, 0U);
+    const std::optional<glm::vec3> stage = navigation.NearestPoint(world, point);
+    ASSERT_TRUE(stage.has_value());
+    EXPECT_NEAR(alone.x, stage->x, 1e-4F);
+    EXPECT_NEAR(alone.z, stage->z, 1e-4F);
+  }
+  navigation.Invalidate();
+  EXPECT_TRUE(navigation.MeshData().empty());
 }
 
 TEST_F(NavMeshTest, APointTakesTheHeightOfTheFloorItStandsOn) {
