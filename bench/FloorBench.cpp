@@ -66,7 +66,7 @@ struct WalkChange {
   glm::vec3 to{0.0F};   // Start and Retarget: the destination, at the floor's height
 };
 
-struct AgentSpec {
+struct AgentSettings {
   float radius = 0.0F;
   float height = 0.0F;
   float speed = 0.0F;
@@ -76,7 +76,7 @@ struct AgentSpec {
 enum class BodyKind : std::uint8_t { Static, Kinematic, Dynamic, Trigger };
 
 // One collider as the physics world takes it, for as long as its kind and shape last.
-struct ShapeSpec {
+struct ShapeSettings {
   engine::ColliderShape shape;
   BodyKind kind = BodyKind::Static;
   // A dynamic body's settings, and its velocity as it was first seen.
@@ -101,8 +101,8 @@ struct FloorRecord {
   std::vector<unsigned char> mesh;
   bool meshKept = true; // the mesh at the end was the one of the start
   float widestRadius = 0.0F;
-  std::vector<AgentSpec> agents;
-  std::vector<ShapeSpec> shapes;
+  std::vector<AgentSettings> agents;
+  std::vector<ShapeSettings> shapes;
   std::vector<WalkChange> walks;
   std::vector<ShapeChange> shapeChanges;
   std::vector<std::uint32_t> walksEnd;
@@ -266,17 +266,17 @@ private:
       const glm::vec3 position = pose.TransformPoint(collider->Center);
       if (seen.in && (kind != seen.kind || !(built == seen.built))) Remove(seen);
       if (!seen.in) {
-        ShapeSpec spec{built, kind};
+        ShapeSettings settings{built, kind};
         if (kind == BodyKind::Dynamic) {
           const engine::RigidBody& body = *collider->Object().GetComponent<engine::RigidBody>();
-          spec.mass = body.Mass;
-          spec.drag = body.Drag;
-          spec.angularDrag = body.AngularDrag;
-          spec.gravity = body.UseGravity;
-          spec.velocity = body.Velocity();
+          settings.mass = body.Mass;
+          settings.drag = body.Drag;
+          settings.angularDrag = body.AngularDrag;
+          settings.gravity = body.UseGravity;
+          settings.velocity = body.Velocity();
         }
         seen = {static_cast<std::uint16_t>(record_.shapes.size()), kind, built, position, pose.rotation, true, true};
-        record_.shapes.push_back(spec);
+        record_.shapes.push_back(settings);
         record_.shapeChanges.push_back({ShapeChange::What::Add, seen.shape, position, pose.rotation});
         continue;
       }
@@ -388,11 +388,11 @@ struct FloorPhysics {
                        btVector3(change.position.x, change.position.y, change.position.z));
   }
 
-  void Add(const ShapeSpec& spec, const ShapeChange& change) {
+  void Add(const ShapeSettings& settings, const ShapeChange& change) {
     Body& body = bodies[change.shape];
-    body.shape = MakeShape(spec.shape);
+    body.shape = MakeShape(settings.shape);
     const btTransform transform = TransformOf(change);
-    switch (spec.kind) {
+    switch (settings.kind) {
     case BodyKind::Static:
       body.object = std::make_unique<btCollisionObject>();
       body.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
@@ -413,8 +413,8 @@ struct FloorPhysics {
     }
     case BodyKind::Dynamic: {
       btVector3 inertia(0.0F, 0.0F, 0.0F);
-      body.shape->calculateLocalInertia(spec.mass, inertia);
-      btRigidBody::btRigidBodyConstructionInfo info(spec.mass, nullptr, body.shape.get(), inertia);
+      body.shape->calculateLocalInertia(settings.mass, inertia);
+      btRigidBody::btRigidBodyConstructionInfo info(settings.mass, nullptr, body.shape.get(), inertia);
       info.m_startWorldTransform = transform;
       body.object = std::make_unique<btRigidBody>(info);
       break;
@@ -422,7 +422,7 @@ struct FloorPhysics {
     }
     body.object->setCollisionShape(body.shape.get());
     body.object->setWorldTransform(transform);
-    switch (spec.kind) {
+    switch (settings.kind) {
     case BodyKind::Static:
       world.addCollisionObject(body.object.get(), kStaticGroup, kAll & ~kStaticGroup);
       break;
@@ -435,12 +435,12 @@ struct FloorPhysics {
     case BodyKind::Dynamic: {
       auto* rigid = static_cast<btRigidBody*>(body.object.get());
       world.addRigidBody(rigid, kDynamicGroup, kAll);
-      rigid->setDamping(1.0F - std::exp(-spec.drag), 1.0F - std::exp(-spec.angularDrag));
-      if (!spec.gravity) {
+      rigid->setDamping(1.0F - std::exp(-settings.drag), 1.0F - std::exp(-settings.angularDrag));
+      if (!settings.gravity) {
         rigid->setFlags(rigid->getFlags() | BT_DISABLE_WORLD_GRAVITY);
         rigid->setGravity(btVector3(0.0F, 0.0F, 0.0F));
       }
-      rigid->setLinearVelocity(btVector3(spec.velocity.x, spec.velocity.y, spec.velocity.z));
+      rigid->setLinearVelocity(btVector3(settings.velocity.x, settings.velocity.y, settings.velocity.z));
       break;
     }
     }
@@ -534,7 +534,7 @@ struct FloorCrowd {
     return dtStatusSucceed(query->findNearestPoly(&point.x, anywhere, &filter, &ref, &onMesh.x)) && ref != 0;
   }
 
-  static dtCrowdAgentParams ParamsOf(const AgentSpec& agent) {
+  static dtCrowdAgentParams ParamsOf(const AgentSettings& agent) {
     dtCrowdAgentParams params{};
     params.radius = agent.radius;
     params.height = agent.height;
@@ -650,13 +650,13 @@ FloorPlay PlayFloor(const FloorRecord& record, bool slide) {
   const auto applyShapes = [&](std::uint32_t begin, std::uint32_t end) {
     for (std::uint32_t i = begin; i < end; ++i) {
       const ShapeChange& change = record.shapeChanges[i];
-      const ShapeSpec& spec = record.shapes[change.shape];
+      const ShapeSettings& settings = record.shapes[change.shape];
       switch (change.what) {
       case ShapeChange::What::Add:
-        physics.Add(spec, change);
+        physics.Add(settings, change);
         break;
       case ShapeChange::What::Move:
-        physics.Move(spec.kind, change);
+        physics.Move(settings.kind, change);
         break;
       case ShapeChange::What::Remove:
         physics.Remove(change);
