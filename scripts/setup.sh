@@ -2,8 +2,8 @@
 # Installs the Debian packages the build needs, when any is missing.
 #   scripts/setup.sh              the build and the game
 #   scripts/setup.sh --tests      also the tests' compiler (clang, whose libFuzzer the
-#                                 same build's fuzz targets link) and what the
-#                                 balancing script's own test draws with
+#                                 same build's fuzz targets link), its linker, and
+#                                 what the balancing script's own test draws with
 #   scripts/setup.sh --balance    also what scripts/balance.sh draws its report with
 set -euo pipefail
 
@@ -18,7 +18,7 @@ packages=(
 case "${1:-}" in
   "") ;;
   --balance) packages+=(python3 python3-matplotlib) ;;
-  --tests) packages+=(clang-14 libclang-rt-14-dev python3 python3-matplotlib) ;;
+  --tests) packages+=(clang-14 libclang-rt-14-dev lld-14 python3 python3-matplotlib) ;;
   *)
     echo "setup: unknown option $1 (known: --tests, --balance)" >&2
     exit 2

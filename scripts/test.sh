@@ -16,8 +16,10 @@ fi
 # The code under test at -O1, as the sanitizers' own advice has it: the tests run in
 # 40 % of the time they take unoptimised, and asserts stay on. The tests' own sources
 # stay unoptimised (tests/CMakeLists.txt), which keeps most of the compile time down.
+# LLVM's linker links the build's thirty-odd sanitized programs in a quarter of the time.
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DSHOE_SANITIZE=ON -DSHOE_WERROR=ON -DSHOE_FUZZ=ON
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld-14" \
+  -DSHOE_SANITIZE=ON -DSHOE_WERROR=ON -DSHOE_FUZZ=ON
 cmake --build "$build" -j "$(nproc)"
 
 # Tests never touch the developer's own data or settings.
