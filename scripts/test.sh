@@ -17,8 +17,11 @@ fi
 # 40 % of the time they take unoptimised, and asserts stay on. The tests' own sources
 # stay unoptimised (tests/CMakeLists.txt), which keeps most of the compile time down.
 # LLVM's linker links the build's thirty-odd sanitized programs in a quarter of the time.
+# A unity build: every target's sources are compiled up to eight in one unit, which
+# reads the headers they share once (a file whose own helpers share names with
+# another's is marked to compile alone, beside its target's list of sources).
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld-14" \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld-14" -DCMAKE_UNITY_BUILD=ON \
   -DSHOE_SANITIZE=ON -DSHOE_WERROR=ON -DSHOE_FUZZ=ON
 cmake --build "$build" -j "$(nproc)"
 

@@ -93,8 +93,8 @@ private:
 
   engine::Handle<engine::Animator> PlayerAnim;
   engine::Handle<engine::NavAgent> agent;
-  float speed = 0.0F;                // declared for the scene; nothing reads it
-  bool CharacterHittingWall = false; // declared; nothing reads or writes it
+  float speed = 0.0F;                                 // declared for the scene; nothing reads it
+  [[maybe_unused]] bool CharacterHittingWall = false; // declared; nothing reads or writes it
   engine::Handle<engine::SceneObject> moveToObj;
   engine::Handle<CustomerScript> handOverFor_; // the customer the pending hand-over was walked to
   float dist = 0.0F;
