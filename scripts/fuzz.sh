@@ -3,7 +3,8 @@
 # clang 14, AddressSanitizer and UndefinedBehaviorSanitizer in build-fuzz, then runs
 # each for SECONDS (default 60) on its working corpus, which starts from the seeds
 # in fuzz/corpus/<target>/ and the game's real content and grows from run to run.
-# As many targets run at once as there are cores (FUZZ_JOBS sets how many).
+# As many targets run at once as there are cores (FUZZ_JOBS sets how many); while
+# the process FUZZ_BESIDE names runs, it keeps a core, and one fewer do (CI's monkey).
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     targets: save_record save_file scene
 #                                             template preferences analytics_settings
@@ -132,12 +133,20 @@ fuzz_one() {
 }
 
 # Each fuzzer is one process on one core: as many run at once as there are cores,
-# each still for its full SECONDS.
+# each still for its full SECONDS, and one fewer while the process beside them runs.
 jobs=${FUZZ_JOBS:-$(nproc)}
+beside=${FUZZ_BESIDE:-}
+beside_runs() { [ -n "$beside" ] && kill -0 "$beside" 2>/dev/null; }
+slots() {
+  if [ "$jobs" -gt 1 ] && beside_runs; then echo $((jobs - 1)); else echo "$jobs"; fi
+}
 mkdir -p "$build/logs"
 for target in "${targets[@]}"; do rm -f "$build/logs/$target.summary" "$build/logs/$target.failed"; done
 for target in "${targets[@]}"; do
-  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  # The process beside is no child of this shell to wait for: its end is looked for.
+  while [ "$(jobs -rp | wc -l)" -ge "$(slots)" ]; do
+    if beside_runs; then sleep 1; else wait -n || true; fi
+  done
   echo "fuzz: $target for ${seconds} s"
   fuzz_one "$target" &
 done
