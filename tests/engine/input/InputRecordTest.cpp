@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
@@ -44,8 +46,7 @@ std::string ReadAll(const fs::path& path) {
 class InputRecordTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    folder =
-        fs::temp_directory_path() / fmt::format("record-test-{}", ::testing::UnitTest::GetInstance()->random_seed());
+    folder = fs::temp_directory_path() / fmt::format("record-test-{}", ::getpid());
     fs::create_directories(folder);
     path = (folder / "game.rec").string();
   }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
@@ -77,8 +79,7 @@ class ReplayTest : public ::testing::Test {
 protected:
   void SetUp() override {
     screen::SetSize(720, 1280);
-    folder =
-        fs::temp_directory_path() / fmt::format("replay-test-{}", ::testing::UnitTest::GetInstance()->random_seed());
+    folder = fs::temp_directory_path() / fmt::format("replay-test-{}", ::getpid());
     fs::create_directories(folder);
     path = (folder / "game.rec").string();
   }
