@@ -20,8 +20,11 @@ fi
 # A unity build: every target's sources are compiled up to eight in one unit, which
 # reads the headers they share once (a file whose own helpers share names with
 # another's is marked to compile alone, beside its target's list of sources).
+# Debug information is line tables only: what the sanitizers' and libFuzzer's stack
+# traces print (file, line, inlined calls), for a tenth less compiling; a debugger
+# that is to show local variables wants a build of its own with -g.
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld-14" -DCMAKE_UNITY_BUILD=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld-14" -DCMAKE_UNITY_BUILD=ON \
   -DSHOE_SANITIZE=ON -DSHOE_WERROR=ON -DSHOE_FUZZ=ON
 cmake --build "$build" -j "$(nproc)"
 
