@@ -429,8 +429,11 @@ struct Physics::Impl {
 
   // What a step of a quiet world changes, and nothing else: the kinematic bodies'
   // motion (the speed a body they meet later is pushed with), their boxes, and the
-  // broadphase's pairs, which the triggers read. The rest of a step (contacts,
-  // islands, the solver, moving the bodies) would find every body asleep and alone.
+  // broadphase's pairs, which the triggers read (made as boxes move, cleared here
+  // once they part). Boxes and pairs are refreshed as a full step refreshes them, so
+  // the broadphase stands as it would when the next full step comes. The rest of a
+  // step (contacts, islands, the solver, moving the bodies) would find every body
+  // asleep and alone.
   void QuietStep() {
     for (Entry& entry : entries)
       if (entry.used && entry.kind == Kind::Kinematic)
